@@ -1,0 +1,385 @@
+#include "engine/prefs/SqlitePrefStore.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <ctime>
+#include <filesystem>
+#include <strings.h>
+#include <system_error>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Journal mode: DELETE, not WAL. With DELETE every commit lands in the main file before it
+// returns, so the store at rest is exactly one file: it can be copied, inspected with the sqlite3
+// tool or moved aside as a whole. WAL would keep recent commits in a side file until a
+// checkpoint and needs shared memory next to the database, which some sandboxed or network
+// folders refuse. Its gains (concurrent readers, cheaper commits) buy nothing for one process
+// writing a handful of values per level. synchronous=FULL makes each commit survive a crash of
+// the process and of the machine.
+constexpr const char* kPragmas = "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;";
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
+constexpr const char* kUpsert =
+    "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+constexpr const char* kDeleteAll = "DELETE FROM prefs";
+constexpr const char* kSelectAll = "SELECT key, value FROM prefs";
+constexpr int kBusyTimeoutMs = 2000;
+
+// Side files SQLite may keep next to a database; they belong to it and move with it. (SQLite
+// itself deletes a journal it finds invalid while reading, so usually none is left.)
+constexpr const char* kSideFileSuffixes[] = {"-journal", "-wal", "-shm"};
+
+void warn(const std::string& message) { logWarning("preferences: " + message); }
+
+std::string errorText(sqlite3* db, int rc) {
+    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return text + " (code " + std::to_string(rc) + ")";
+}
+
+// Busy, locked and out-of-memory say nothing about the file's contents: never move it aside
+// for those.
+bool isTransient(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+}
+
+// Runs one statement that takes no parameters and returns its first column's text of the first
+// row (or empty). Returns the SQLite result code.
+int queryText(sqlite3* db, const char* sql, std::string& firstRow) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        firstRow = text ? reinterpret_cast<const char*>(text) : "";
+        rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+        firstRow.clear();
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+std::string timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &local);
+    return buffer;
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+std::string columnString(sqlite3_stmt* stmt, int column) {
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    int bytes = sqlite3_column_bytes(stmt, column);
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes))
+                : std::string();
+}
+
+}  // namespace
+
+const char* toString(SqlitePrefStore::OpenResult result) {
+    switch (result) {
+        case SqlitePrefStore::OpenResult::Opened: return "opened";
+        case SqlitePrefStore::OpenResult::Created: return "created";
+        case SqlitePrefStore::OpenResult::Recovered: return "recovered";
+        case SqlitePrefStore::OpenResult::ReadOnly: return "read-only";
+        case SqlitePrefStore::OpenResult::MemoryFallback: return "memory";
+    }
+    return "unknown";
+}
+
+SqlitePrefStore::SqlitePrefStore(std::string path) : path_(std::move(path)) { open(); }
+
+SqlitePrefStore::~SqlitePrefStore() { close(); }
+
+void SqlitePrefStore::open() {
+    std::error_code ec;
+    fs::file_status status = fs::status(path_, ec);
+    bool existed = fs::exists(status);
+    if (existed && !fs::is_regular_file(status)) {
+        warn("'" + path_ + "' is not a regular file; it is left alone and preferences last for "
+             "this session only");
+        openResult_ = OpenResult::MemoryFallback;
+        return;
+    }
+
+    std::string problem;
+    Failure failure = tryOpen(problem);
+    if (failure == Failure::None) {
+        if (!db_) {
+            openResult_ = OpenResult::ReadOnly;
+        } else {
+            openResult_ = existed ? OpenResult::Opened : OpenResult::Created;
+        }
+        return;
+    }
+    if (failure == Failure::Transient || !exists(path_)) {
+        // Either the file is busy (another copy of the game?) or it could not even be created.
+        warn("cannot use '" + path_ + "': " + problem + "; preferences last for this session only");
+        openResult_ = OpenResult::MemoryFallback;
+        return;
+    }
+
+    // The file is there but unusable. Keep it for inspection and start a fresh store.
+    movedAsidePath_ = moveAside();
+    if (movedAsidePath_.empty()) {
+        warn("cannot read '" + path_ + "' (" + problem + ") nor move it aside; it is left as it "
+             "is and preferences last for this session only");
+        openResult_ = OpenResult::MemoryFallback;
+        return;
+    }
+    warn("cannot read '" + path_ + "' (" + problem + "); moved it to '" + movedAsidePath_ +
+         "' and started a fresh store");
+    values_.clear();
+    failure = tryOpen(problem);
+    if (failure != Failure::None || !db_) {
+        close();
+        warn("cannot create a fresh store at '" + path_ + "': " + problem +
+             "; preferences last for this session only");
+        openResult_ = OpenResult::MemoryFallback;
+        return;
+    }
+    openResult_ = OpenResult::Recovered;
+}
+
+SqlitePrefStore::Failure SqlitePrefStore::tryOpen(std::string& problem) {
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        problem = errorText(db_, rc);
+        close();
+        return isTransient(rc) ? Failure::Transient : Failure::Unusable;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+
+    Failure failure = checkAndPrepare(problem);
+    if (failure != Failure::None) {
+        close();
+        return failure;
+    }
+    if (!loadValues(problem)) {
+        close();
+        values_.clear();
+        return Failure::Unusable;
+    }
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        // Readable but not writable: keep what was read, and leave the file as it is.
+        warn("'" + path_ + "' is read-only; changes last for this session only");
+        close();
+    }
+    return Failure::None;
+}
+
+SqlitePrefStore::Failure SqlitePrefStore::checkAndPrepare(std::string& problem) {
+    auto fail = [&](int rc) {
+        problem = errorText(db_, rc);
+        return isTransient(rc) ? Failure::Transient : Failure::Unusable;
+    };
+
+    // Reading anything fails with "not a database" for a foreign file; the check then proves
+    // every page and index consistent.
+    std::string verdict;
+    int rc = queryText(db_, "PRAGMA integrity_check", verdict);
+    if (rc != SQLITE_OK) {
+        return fail(rc);
+    }
+    if (verdict != "ok") {
+        // The report can run to many lines; its start is enough for the log.
+        for (char& c : verdict) {
+            c = c == '\n' ? ' ' : c;
+        }
+        if (verdict.size() > 160) {
+            verdict = verdict.substr(0, 160) + "...";
+        }
+        problem = "integrity check failed: " + verdict;
+        return Failure::Unusable;
+    }
+
+    // The schema: either an empty database, or a prefs table with our two columns.
+    std::string objectCount;
+    rc = queryText(db_, "SELECT count(*) FROM sqlite_schema", objectCount);
+    if (rc != SQLITE_OK) {
+        return fail(rc);
+    }
+    std::string prefsTable;
+    rc = queryText(db_, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'",
+                   prefsTable);
+    if (rc != SQLITE_OK) {
+        return fail(rc);
+    }
+    if (prefsTable.empty() && objectCount != "0") {
+        problem = "it holds other data than preferences";
+        return Failure::Unusable;
+    }
+    if (!prefsTable.empty()) {
+        sqlite3_stmt* info = nullptr;
+        rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(prefs)", -1, &info, nullptr);
+        if (rc != SQLITE_OK) {
+            return fail(rc);
+        }
+        int columns = 0;
+        bool matches = true;
+        while ((rc = sqlite3_step(info)) == SQLITE_ROW) {
+            std::string name = columnString(info, 1);
+            std::string type = columnString(info, 2);
+            int primaryKey = sqlite3_column_int(info, 5);
+            bool isKey = columns == 0 && name == "key" &&
+                         strcasecmp(type.c_str(), "TEXT") == 0 && primaryKey == 1;
+            bool isValue = columns == 1 && name == "value" &&
+                           strcasecmp(type.c_str(), "INTEGER") == 0 && primaryKey == 0;
+            bool expected = isKey || isValue;
+            matches = matches && expected;
+            ++columns;
+        }
+        sqlite3_finalize(info);
+        if (rc != SQLITE_DONE) {
+            return fail(rc);
+        }
+        if (!matches || columns != 2) {
+            problem = "its prefs table has an unexpected layout";
+            return Failure::Unusable;
+        }
+    }
+
+    char* message = nullptr;
+    rc = sqlite3_exec(db_, kPragmas, nullptr, nullptr, &message);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, &message);
+    }
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_READONLY) {
+        problem = message ? message : errorText(db_, rc);
+        sqlite3_free(message);
+        return isTransient(rc) ? Failure::Transient : Failure::Unusable;
+    }
+    sqlite3_free(message);
+
+    if (sqlite3_prepare_v2(db_, kUpsert, -1, &upsert_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, kDeleteAll, -1, &deleteAll_, nullptr) != SQLITE_OK) {
+        return fail(sqlite3_errcode(db_));
+    }
+    return Failure::None;
+}
+
+bool SqlitePrefStore::loadValues(std::string& problem) {
+    sqlite3_stmt* select = nullptr;
+    int rc = sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr);
+    if (rc != SQLITE_OK) {
+        problem = errorText(db_, rc);
+        return false;
+    }
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        std::string key = columnString(select, 0);
+        if (sqlite3_column_type(select, 1) != SQLITE_INTEGER) {
+            warn("ignoring the value under '" + key + "': it is not a whole number");
+            continue;
+        }
+        sqlite3_int64 value = sqlite3_column_int64(select, 1);
+        if (value < INT_MIN || value > INT_MAX) {
+            warn("ignoring the value under '" + key + "': " + std::to_string(value) +
+                 " is out of range");
+            continue;
+        }
+        values_[key] = static_cast<int>(value);
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) {
+        problem = errorText(db_, rc);
+        return false;
+    }
+    return true;
+}
+
+std::string SqlitePrefStore::moveAside() {
+    std::string base = path_ + ".corrupt-" + timestamp();
+    std::string target = base;
+    for (int n = 2; exists(target); ++n) {
+        target = base + "-" + std::to_string(n);
+    }
+    std::error_code ec;
+    fs::rename(path_, target, ec);
+    if (ec) {
+        return {};
+    }
+    for (const char* suffix : kSideFileSuffixes) {
+        std::string side = path_ + suffix;
+        if (exists(side)) {
+            fs::rename(side, target + suffix, ec);
+            if (ec) {
+                // A stale journal beside the fresh store would be played back into it.
+                warn("cannot move '" + side + "' aside: " + ec.message());
+                fs::remove(side, ec);
+            }
+        }
+    }
+    return target;
+}
+
+void SqlitePrefStore::close() {
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(deleteAll_);
+    upsert_ = nullptr;
+    deleteAll_ = nullptr;
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+int SqlitePrefStore::getInt(const std::string& key, int defaultValue) {
+    auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second;
+}
+
+void SqlitePrefStore::setInt(const std::string& key, int value) {
+    values_[key] = value;
+    if (!db_) {
+        return;
+    }
+    sqlite3_reset(upsert_);
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(upsert_, 2, value);
+    int rc = sqlite3_step(upsert_);
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    if (rc != SQLITE_DONE) {
+        warn("could not save '" + key + "': " + errorText(db_, rc) +
+             "; the value lasts for this session only");
+    }
+}
+
+bool SqlitePrefStore::hasKey(const std::string& key) { return values_.count(key) != 0; }
+
+void SqlitePrefStore::deleteAll() {
+    values_.clear();
+    if (!db_) {
+        return;
+    }
+    sqlite3_reset(deleteAll_);
+    int rc = sqlite3_step(deleteAll_);
+    sqlite3_reset(deleteAll_);
+    if (rc != SQLITE_DONE) {
+        warn("could not delete the stored values: " + errorText(db_, rc));
+    }
+}
+
+std::map<std::string, int> SqlitePrefStore::all() { return values_; }
+
+}  // namespace eng

@@ -1,0 +1,68 @@
+#pragma once
+// The preference store kept in an SQLite file in the user's data folder.
+//
+// Every value is also held in memory, so reads never touch the disk; every write is one
+// committed transaction on disk before setInt returns. A file that cannot be used is never
+// overwritten: it is renamed to "<name>.corrupt-<timestamp>" and a fresh store starts. When no
+// file can be used at all the store keeps working in memory for the session, with a warning.
+#include <map>
+#include <string>
+
+#include "engine/prefs/PrefStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+class SqlitePrefStore : public PrefStore {
+public:
+    enum class OpenResult {
+        Opened,          // an existing store was read
+        Created,         // no file existed; a new one was made
+        Recovered,       // the file was unusable, was moved aside, and a new one was made
+        ReadOnly,        // the file was read but cannot be written; changes last this session
+        MemoryFallback,  // no file could be used; everything lasts this session only
+    };
+
+    // Opens or creates the store at path. The folder must exist. Never throws for a bad file.
+    explicit SqlitePrefStore(std::string path);
+    ~SqlitePrefStore() override;
+    SqlitePrefStore(const SqlitePrefStore&) = delete;
+    SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
+
+    int getInt(const std::string& key, int defaultValue) override;
+    void setInt(const std::string& key, int value) override;
+    bool hasKey(const std::string& key) override;
+    void deleteAll() override;
+    std::map<std::string, int> all() override;
+
+    OpenResult openResult() const { return openResult_; }
+    // True while writes reach the file.
+    bool isPersistent() const { return db_ != nullptr; }
+    const std::string& path() const { return path_; }
+    // Where an unusable file was moved to, or empty.
+    const std::string& movedAsidePath() const { return movedAsidePath_; }
+
+private:
+    enum class Failure { None, Unusable, Transient };
+
+    void open();
+    Failure tryOpen(std::string& problem);
+    Failure checkAndPrepare(std::string& problem);
+    bool loadValues(std::string& problem);
+    std::string moveAside();
+    void close();
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* deleteAll_ = nullptr;
+    std::map<std::string, int> values_;
+    OpenResult openResult_ = OpenResult::MemoryFallback;
+    std::string movedAsidePath_;
+};
+
+const char* toString(SqlitePrefStore::OpenResult result);
+
+}  // namespace eng

@@ -1,0 +1,19 @@
+# Warnings, sanitizers and the coroutine guard shared by every target.
+add_library(ds_options INTERFACE)
+target_compile_options(ds_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+if(DS_WERROR)
+  target_compile_options(ds_options INTERFACE -Werror)
+endif()
+if(DS_SANITIZE)
+  target_compile_options(ds_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(ds_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# g++ 12.2 miscompiles eagerly started coroutines with parameters; refuse a compiler that does.
+try_run(DS_CORO_RUN DS_CORO_COMPILE
+  SOURCES "${CMAKE_SOURCE_DIR}/cmake/coroutine_check.cpp"
+  CMAKE_FLAGS -DCMAKE_CXX_STANDARD=20
+  RUN_OUTPUT_VARIABLE DS_CORO_OUT)
+if(NOT DS_CORO_COMPILE OR NOT DS_CORO_RUN EQUAL 0)
+  message(FATAL_ERROR "This compiler does not build C++20 coroutines correctly (${DS_CORO_OUT}). Use clang++ (the presets do).")
+endif()

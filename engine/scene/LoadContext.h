@@ -1,0 +1,71 @@
+#pragma once
+// State shared by the readers of one scene or template file: where in the file we are (for
+// "file: json-path: message" errors), the fix-ups that resolve references once every object
+// exists, and where assets live.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class GameObject;
+class World;
+
+class LoadContext {
+public:
+    LoadContext(std::string file, std::string assetRoot);
+
+    // Records the first error at the current JSON path and returns false, so readers can write
+    // `return ctx.fail("expected a number");`.
+    bool fail(const std::string& message);
+    bool failed() const { return !error_.empty(); }
+    // "file: json-path: message", or empty.
+    const std::string& error() const { return error_; }
+
+    // JSON path bookkeeping: readers push the key or index they descend into.
+    void push(const std::string& key);
+    void push(size_t index);
+    void pop();
+    std::string jsonPath() const;
+    class Scope {
+    public:
+        Scope(LoadContext& ctx, const std::string& key) : ctx_(ctx) { ctx_.push(key); }
+        Scope(LoadContext& ctx, size_t index) : ctx_(ctx) { ctx_.push(index); }
+        ~Scope() { ctx_.pop(); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        LoadContext& ctx_;
+    };
+
+    // Runs after every object of the file is built; a fix-up reports errors through fail().
+    // The JSON path current at defer() time is restored while the fix-up runs.
+    void defer(std::function<bool(LoadContext&)> fixup);
+    bool runDeferred();
+
+    // Object references. In a scene file a path names objects from the scene's roots
+    // ("Canvas/Score"); in a template it is relative to the template's root ("." is the root,
+    // "./Light/Glow" a descendant). Valid inside fix-ups.
+    GameObject* resolveObject(const std::string& path) const;
+    void setScope(std::vector<GameObject*> roots, bool templateScope);
+
+    // Asset paths are relative to the asset root ("sprites/ball_normal.svg").
+    std::string assetPath(const std::string& relative) const;
+    const std::string& assetRoot() const { return assetRoot_; }
+    const std::string& file() const { return file_; }
+
+    // The world the objects will live in, if known (background loads build outside one).
+    World* world = nullptr;
+
+private:
+    std::string file_;
+    std::string assetRoot_;
+    std::string error_;
+    std::vector<std::string> path_;
+    std::vector<std::pair<std::vector<std::string>, std::function<bool(LoadContext&)>>> deferred_;
+    std::vector<GameObject*> roots_;
+    bool templateScope_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,1 @@
+// The game library: components register themselves where they are defined.

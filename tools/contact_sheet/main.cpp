@@ -265,7 +265,7 @@ int buildSheet(const Options& o) {
         fillChecker(sheet, SDL_Rect{cx, cy, o.cell, o.cell}, o.lightBackground);
         std::string error;
         SDL_Surface* s = loadFitted(files[i], o.cell - 8, error);
-        std::string name = fs::relative(files[i], o.dir).replace_extension().string();
+        std::string name = files[i].lexically_relative(o.dir).replace_extension().string();
         if (s) {
             SDL_Rect dst{cx + (o.cell - s->w) / 2, cy + (o.cell - s->h) / 2, s->w, s->h};
             SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);

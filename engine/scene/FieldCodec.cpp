@@ -1,0 +1,69 @@
+#include "engine/scene/FieldCodec.h"
+
+#include <cstdlib>
+
+namespace eng {
+
+bool readFields(const TypeInfo& info, void* object, const Json& value, LoadContext& ctx) {
+    if (!value.is_object()) return ctx.fail("expected an object with the fields of " + info.name);
+    for (auto it = value.begin(); it != value.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "type") continue;
+        LoadContext::Scope s(ctx, key);
+        const FieldInfo* f = info.field(key);
+        if (!f) return ctx.fail(info.name + " has no field '" + key + "'");
+        if (!f->read(object, it.value(), ctx)) return false;
+    }
+    return true;
+}
+
+bool readFloats(const Json& v, float* out, size_t minCount, size_t maxCount, LoadContext& ctx) {
+    if (!v.is_array() || v.size() < minCount || v.size() > maxCount) {
+        return ctx.fail("expected a list of " + std::to_string(minCount) +
+                        (maxCount != minCount ? " or " + std::to_string(maxCount) : std::string()) + " numbers");
+    }
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number()) return ctx.fail("expected a number at index " + std::to_string(i));
+        out[i] = v[i].get<float>();
+    }
+    return true;
+}
+
+bool FieldCodec<Color>::read(const Json& v, Color& out, LoadContext& ctx) {
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return ctx.fail("expected a colour like \"#RRGGBB\"");
+        char* end = nullptr;
+        unsigned long n = std::strtoul(s.c_str() + 1, &end, 16);
+        if (*end != '\0') return ctx.fail("expected a colour like \"#RRGGBB\"");
+        if (s.size() == 7) {
+            out = Color::hex(static_cast<unsigned>(n));
+        } else {
+            out = Color::hex(static_cast<unsigned>(n >> 8), static_cast<float>(n & 0xff) / 255.0f);
+        }
+        return true;
+    }
+    float f[4] = {1, 1, 1, 1};
+    if (!readFloats(v, f, 3, 4, ctx)) return false;
+    out = {f[0], f[1], f[2], f[3]};
+    return true;
+}
+
+bool FieldCodec<ObjectHandle>::read(const Json& v, ObjectHandle& out, LoadContext& ctx) {
+    if (v.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!v.is_string()) return ctx.fail("expected an object path or null");
+    std::string path = v.get<std::string>();
+    ObjectHandle* target = &out;
+    ctx.defer([path, target](LoadContext& c) {
+        GameObject* o = c.resolveObject(path);
+        if (!o) return c.fail("no object at '" + path + "'");
+        *target = o->handle();
+        return true;
+    });
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,87 @@
+#include "engine/scene/LoadContext.h"
+
+#include "engine/core/GameObject.h"
+
+namespace eng {
+
+LoadContext::LoadContext(std::string file, std::string assetRoot)
+    : file_(std::move(file)), assetRoot_(std::move(assetRoot)) {}
+
+bool LoadContext::fail(const std::string& message) {
+    if (error_.empty()) {
+        std::string where = jsonPath();
+        error_ = file_ + ": " + (where.empty() ? "$" : where) + ": " + message;
+    }
+    return false;
+}
+
+void LoadContext::push(const std::string& key) {
+    path_.push_back(path_.empty() ? key : "." + key);
+}
+
+void LoadContext::push(size_t index) { path_.push_back("[" + std::to_string(index) + "]"); }
+
+void LoadContext::pop() {
+    if (!path_.empty()) path_.pop_back();
+}
+
+std::string LoadContext::jsonPath() const {
+    std::string out;
+    for (const auto& p : path_) out += p;
+    return out;
+}
+
+void LoadContext::defer(std::function<bool(LoadContext&)> fixup) {
+    deferred_.emplace_back(path_, std::move(fixup));
+}
+
+bool LoadContext::runDeferred() {
+    // Fix-ups may defer more work (a reference inside a reference); run until none are left.
+    for (size_t i = 0; i < deferred_.size(); ++i) {
+        auto saved = path_;
+        path_ = deferred_[i].first;
+        auto fn = std::move(deferred_[i].second);
+        const bool ok = fn(*this);
+        path_ = std::move(saved);
+        if (!ok || failed()) {
+            if (!failed()) fail("reference could not be resolved");
+            deferred_.clear();
+            return false;
+        }
+    }
+    deferred_.clear();
+    return true;
+}
+
+void LoadContext::setScope(std::vector<GameObject*> roots, bool templateScope) {
+    roots_ = std::move(roots);
+    templateScope_ = templateScope;
+}
+
+GameObject* LoadContext::resolveObject(const std::string& path) const {
+    if (templateScope_) {
+        if (roots_.empty()) return nullptr;
+        GameObject* root = roots_.front();
+        if (path == ".") return root;
+        if (path.rfind("./", 0) == 0) return root->find(path.substr(2));
+        return nullptr;
+    }
+    std::string_view p = path;
+    while (!p.empty() && p.front() == '/') p.remove_prefix(1);
+    size_t slash = p.find('/');
+    std::string_view head = p.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
+    for (GameObject* r : roots_) {
+        if (r->name != head) continue;
+        if (rest.empty()) return r;
+        if (GameObject* found = r->find(rest)) return found;
+    }
+    return nullptr;
+}
+
+std::string LoadContext::assetPath(const std::string& relative) const {
+    if (!relative.empty() && relative.front() == '/') return relative;
+    return assetRoot_ + "/" + relative;
+}
+
+}  // namespace eng

@@ -1,0 +1,34 @@
+#pragma once
+// Command line of the dropshaft program.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    std::optional<int> scene;   // --scene N: start in build-list scene N instead of the menu
+    bool headless = false;      // --headless: no window, no audio device, fixed frame delta
+    std::optional<long> frames; // --frames N: quit after N frames
+    std::optional<unsigned long long> seed;  // --seed N: gameplay and cosmetic random seeds
+    std::string dataDir;        // --data-dir DIR: where the preference store lives
+    std::string inputScript;    // --input FILE: drive the pointer from a recorded script
+    std::string recordFile;     // --record FILE: record live input in the same format
+    std::string reportFile;     // --report FILE: JSON report written at exit
+    std::string screenshotFile; // --screenshot FILE: PNG of the last frame
+    std::string adsMode;        // --ads MODE: behaviour of the local advertising stand-in
+    int screenWidth = 540;      // --screen WxH: window / offscreen size in pixels
+    int screenHeight = 960;
+    bool dev = false;           // --dev: developer shortcuts in the menu
+    bool help = false;
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // one line, empty when the command line is good
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+std::string usage();
+
+}  // namespace app

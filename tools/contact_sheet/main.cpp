@@ -2,6 +2,10 @@
 //
 //   ds_contact_sheet [--dir DIR] [--out FILE.png] [--cell PX] [--columns N] [--bg dark|light]
 //   ds_contact_sheet --render FILE.svg --size PX --out FILE.png
+//   ds_contact_sheet --preview --out FILE.png [--dir DIR]
+//
+// --preview lays the world sprites out as a shaft in each of the three bands, at their
+// intended world sizes (viewBox units / 100 = world units), to judge them in context.
 //
 // Every sprite is rasterised through SDL_image, the same loader the game uses, so what the
 // sheet shows is what the game will draw. The tool also rejects SVG features that loader
@@ -32,13 +36,15 @@ struct Options {
     int columns = 8;
     int size = 256;
     bool lightBackground = false;
+    bool preview = false;
 };
 
 void usage() {
     std::fprintf(stderr,
                  "usage: ds_contact_sheet [--dir DIR] [--out FILE.png] [--cell PX] [--columns N]"
                  " [--bg dark|light]\n"
-                 "       ds_contact_sheet --render FILE.svg [--size PX] --out FILE.png\n");
+                 "       ds_contact_sheet --render FILE.svg [--size PX] --out FILE.png\n"
+                 "       ds_contact_sheet --preview [--dir DIR] --out FILE.png\n");
 }
 
 bool parseInt(const char* text, int low, int high, int& out) {
@@ -62,6 +68,8 @@ bool parseArgs(int argc, char** argv, Options& o) {
             o.out = v;
         } else if (a == "--render" && (v = next())) {
             o.render = v;
+        } else if (a == "--preview") {
+            o.preview = true;
         } else if (a == "--cell" && (v = next())) {
             if (!parseInt(v, 32, 1024, o.cell)) {
                 std::fprintf(stderr, "--cell wants a number from 32 to 1024, got '%s'\n", v);
@@ -297,6 +305,140 @@ int buildSheet(const Options& o) {
     return failures == 0 ? 0 : 1;
 }
 
+
+// World size of a sprite in units: its viewBox size / 100.
+bool worldSize(const std::string& text, float& w, float& h) {
+    size_t at = text.find("viewBox=\"");
+    if (at == std::string::npos) {
+        return false;
+    }
+    float x = 0, y = 0;
+    return std::sscanf(text.c_str() + at + 9, "%f %f %f %f", &x, &y, &w, &h) == 4 && w > 0 &&
+           h > 0 && ((w /= 100.0f), (h /= 100.0f), true);
+}
+
+// Draws one sprite centred on world point (cx, cy), stretched to (w, h) world units when given,
+// the way the game stretches a texture; y grows downward here, as on screen.
+class Shaft {
+public:
+    Shaft(SDL_Surface* target, const fs::path& dir, int originX, float pixelsPerUnit)
+        : target_(target), dir_(dir), originX_(originX), ppu_(pixelsPerUnit) {}
+
+    bool draw(const std::string& name, float cx, float cy, float w = 0, float h = 0,
+              Uint8 r = 255, Uint8 g = 255, Uint8 b = 255, Uint8 alpha = 255) {
+        std::string text;
+        float nw = 0, nh = 0;
+        if (!readFile(dir_ / name, text) || !worldSize(text, nw, nh)) {
+            std::fprintf(stderr, "preview: cannot use %s\n", name.c_str());
+            ok_ = false;
+            return false;
+        }
+        if (w <= 0) {
+            w = nw;
+        }
+        if (h <= 0) {
+            h = nh;
+        }
+        SDL_Surface* s = rasterise(text, std::max(1, static_cast<int>(nw * ppu_ + 0.5f)),
+                                   std::max(1, static_cast<int>(nh * ppu_ + 0.5f)));
+        if (!s) {
+            std::fprintf(stderr, "preview: %s does not load\n", name.c_str());
+            ok_ = false;
+            return false;
+        }
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceColorMod(s, r, g, b);
+        SDL_SetSurfaceAlphaMod(s, alpha);
+        SDL_Rect dst{originX_ + static_cast<int>((cx - w / 2) * ppu_),
+                     static_cast<int>((cy - h / 2) * ppu_), static_cast<int>(w * ppu_ + 0.5f),
+                     static_cast<int>(h * ppu_ + 0.5f)};
+        SDL_BlitScaled(s, nullptr, target_, &dst);
+        SDL_FreeSurface(s);
+        return true;
+    }
+
+    // A platform: two segments left and right of a gap centred at gapX.
+    void platform(const std::string& name, float y, float gapX, float gap, float width) {
+        float left = gapX - gap / 2;
+        float right = width - (gapX + gap / 2);
+        draw(name, left / 2, y, left, 0.4f);
+        draw(name, width - right / 2, y, right, 0.4f);
+    }
+
+    bool ok() const { return ok_; }
+
+private:
+    SDL_Surface* target_;
+    fs::path dir_;
+    int originX_;
+    float ppu_;
+    bool ok_ = true;
+};
+
+int buildPreview(const Options& o) {
+    const float ppu = 100.0f;
+    const float viewW = 5.625f;
+    const float viewH = 10.0f;
+    const char* bands[] = {"dusk", "garden", "night"};
+    const int panelW = static_cast<int>(viewW * ppu);
+    const int gap = 8;
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 3 * panelW + 2 * gap,
+                                                        static_cast<int>(viewH * ppu), 32,
+                                                        SDL_PIXELFORMAT_RGBA32);
+    if (!sheet) {
+        std::fprintf(stderr, "cannot create the preview: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_FillRect(sheet, nullptr, SDL_MapRGB(sheet->format, 20, 20, 26));
+    bool ok = true;
+    for (int i = 0; i < 3; ++i) {
+        std::string band = bands[i];
+        int ox = i * (panelW + gap);
+        SDL_Rect clip{ox, 0, panelW, sheet->h};
+        SDL_SetClipRect(sheet, &clip);
+        Shaft s(sheet, o.dir, ox, ppu);
+        std::string plat = "world/platform_" + band + ".svg";
+        s.draw("world/bg_" + band + ".svg", viewW / 2, viewH / 2);
+        s.platform(plat, 2.2f, 1.4f + i * 0.9f, 1.0f, viewW);
+        s.platform(plat, 4.6f, 4.0f - i * 0.6f, 1.1f, viewW);
+        s.platform(plat, 7.0f, 2.2f + i * 0.5f, 1.0f, viewW);
+        s.draw("hazards/spikes.svg", 4.6f, 4.6f - 0.38f, 1.0f, 0.4f);
+        s.draw("world/platform_finish.svg", viewW / 2, 9.5f);
+        s.draw("world/finish_flag.svg", 4.6f, 9.5f - 0.25f - 0.45f);
+        for (int c = 0; c < 4; ++c) {
+            s.draw("pickups/coin.svg", 1.3f + c * 0.5f, 3.5f);
+        }
+        s.draw("pickups/glow.svg", 4.2f, 3.2f, 0, 0, 255, 230, 80, 200);
+        s.draw("pickups/lightning.svg", 4.2f, 3.2f);
+        s.draw("pickups/glow.svg", 1.0f, 5.8f, 0, 0, 62, 230, 193, 200);
+        s.draw("pickups/shield.svg", 1.0f, 5.8f);
+        s.draw("pickups/glow.svg", 4.6f, 8.2f, 0, 0, 255, 90, 80, 200);
+        s.draw("pickups/magnet.svg", 4.6f, 8.2f);
+        s.draw("hazards/saw.svg", 3.2f, 5.9f);
+        s.draw("hazards/spikeball.svg", 1.2f, 8.3f);
+        s.draw("hazards/ice_shard.svg", 2.9f, 1.0f);
+        s.draw("hazards/ice_shard.svg", 0.7f, 3.0f);
+        const char* balls[] = {"balls/ball_normal.svg", "balls/ball_king.svg",
+                               "balls/ball_punk.svg"};
+        float bx = 0.9f + i * 1.6f;
+        float by = 2.2f - 0.2f - 0.25f;
+        s.draw("pickups/magnet_aura.svg", bx, by, 1.6f, 1.6f);
+        s.draw(balls[i], bx, by);
+        s.draw("pickups/shield_bubble.svg", bx, by);
+        s.draw("world/wall_" + band + ".svg", 0.0f, viewH / 2, 0.4f, viewH);
+        s.draw("world/wall_" + band + ".svg", viewW, viewH / 2, 0.4f, viewH);
+        ok = ok && s.ok();
+    }
+    SDL_SetClipRect(sheet, nullptr);
+    int rc = IMG_SavePNG(sheet, o.out.string().c_str());
+    SDL_FreeSurface(sheet);
+    if (rc != 0) {
+        std::fprintf(stderr, "cannot write %s: %s\n", o.out.string().c_str(), IMG_GetError());
+        return 1;
+    }
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -309,7 +451,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "TTF_Init failed: %s\n", TTF_GetError());
         return 1;
     }
-    int rc = o.render.empty() ? buildSheet(o) : renderOne(o);
+    int rc = o.preview ? buildPreview(o) : o.render.empty() ? buildSheet(o) : renderOne(o);
     TTF_Quit();
     return rc;
 }

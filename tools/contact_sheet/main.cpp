@@ -5,7 +5,8 @@
 //   ds_contact_sheet --preview --out FILE.png [--dir DIR]
 //
 // --preview lays the world sprites out as a shaft in each of the three bands, at their
-// intended world sizes (viewBox units / 100 = world units), to judge them in context.
+// intended world sizes (viewBox units / 100 = world units), and adds a main-menu mock-up of
+// the UI sprites, to judge them in context.
 //
 // Every sprite is rasterised through SDL_image, the same loader the game uses, so what the
 // sheet shows is what the game will draw. The tool also rejects SVG features that loader
@@ -333,6 +334,8 @@ public:
             ok_ = false;
             return false;
         }
+        nw *= unitScale_;
+        nh *= unitScale_;
         if (w <= 0) {
             w = nw;
         }
@@ -367,7 +370,11 @@ public:
 
     bool ok() const { return ok_; }
 
+    // UI sprites are sized in reference pixels of a 1080-wide canvas, not in world units.
+    void useUiPixels(bool on) { unitScale_ = on ? 100.0f / 192.0f : 1.0f; }
+
 private:
+    float unitScale_ = 1.0f;
     SDL_Surface* target_;
     fs::path dir_;
     int originX_;
@@ -379,10 +386,10 @@ int buildPreview(const Options& o) {
     const float ppu = 100.0f;
     const float viewW = 5.625f;
     const float viewH = 10.0f;
-    const char* bands[] = {"dusk", "garden", "night"};
+    const char* bands[] = {"dusk", "garden", "night", "menu"};
     const int panelW = static_cast<int>(viewW * ppu);
     const int gap = 8;
-    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 3 * panelW + 2 * gap,
+    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 4 * panelW + 3 * gap,
                                                         static_cast<int>(viewH * ppu), 32,
                                                         SDL_PIXELFORMAT_RGBA32);
     if (!sheet) {
@@ -391,12 +398,35 @@ int buildPreview(const Options& o) {
     }
     SDL_FillRect(sheet, nullptr, SDL_MapRGB(sheet->format, 20, 20, 26));
     bool ok = true;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         std::string band = bands[i];
         int ox = i * (panelW + gap);
         SDL_Rect clip{ox, 0, panelW, sheet->h};
         SDL_SetClipRect(sheet, &clip);
         Shaft s(sheet, o.dir, ox, ppu);
+        if (band == "menu") {
+            // Main menu mock-up; positions in 1080 x 1920 reference px.
+            const float u = 1.0f / 192.0f;
+            s.draw("world/bg_menu.svg", viewW / 2, viewH / 2);
+            s.useUiPixels(true);
+            s.draw("ui/logo.svg", 540 * u, 470 * u);
+            s.draw("ui/button_play.svg", 540 * u, 1060 * u);
+            const char* icons[] = {"ui/icons/icon_map.svg", "ui/icons/icon_workshop.svg",
+                                   "ui/icons/icon_settings.svg"};
+            for (int b = 0; b < 3; ++b) {
+                float x = (300 + b * 240) * u;
+                s.draw("ui/button_round.svg", x, 1440 * u, 0, 0, 94, 209, 255);
+                s.draw(icons[b], x, 1438 * u, 0, 0, 27, 42, 107);
+            }
+            s.draw("ui/progress_bg.svg", 540 * u, 1700 * u);
+            s.draw("ui/progress_fill.svg", 450 * u, 1700 * u, 408 * u, 36 * u, 255, 210, 63);
+            s.draw("ui/icons/icon_coin.svg", 120 * u, 110 * u);
+            s.draw("ui/map_node.svg", 900 * u, 110 * u, 0, 0, 93, 214, 93);
+            s.draw("ui/lock_badge.svg", 950 * u, 160 * u);
+            s.draw("ui/tutorial_hand.svg", 700 * u, 1180 * u);
+            ok = ok && s.ok();
+            continue;
+        }
         std::string plat = "world/platform_" + band + ".svg";
         s.draw("world/bg_" + band + ".svg", viewW / 2, viewH / 2);
         s.platform(plat, 2.2f, 1.4f + i * 0.9f, 1.0f, viewW);

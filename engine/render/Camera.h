@@ -1,0 +1,39 @@
+#pragma once
+// An orthographic camera. It sits at its object's position (the level camera at z -10) and shows
+// 2 x orthographicSize world units of height; the width follows the screen's aspect.
+//
+// Screen coordinates are pixels, origin at the bottom-left corner, y up. The screen size comes
+// from the world's Screen service (540 x 960 when there is none).
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace eng {
+
+class World;
+
+class Camera : public Component {
+public:
+    float orthographicSize = 5.0f;   // half the visible height, world units
+    Color backgroundColor = Color::hex(0x1B2A6B);
+
+    // Screen pixels per world unit.
+    float pixelsPerUnit() const;
+    int screenWidth() const;
+    int screenHeight() const;
+    // Visible world size (width, height).
+    Vec2 viewSize() const;
+
+    // The world point under a screen pixel; its z is the camera's z plus depth.
+    Vec3 screenToWorld(Vec2 screenPx, float depth = 0.0f) const;
+    // The screen pixel a world point lands on; z is the point's distance in front of the camera.
+    Vec3 worldToScreen(Vec3 worldPoint) const;
+
+    // The main camera: the first active camera tagged "MainCamera", else the first active one.
+    static Camera* main(World& world);
+
+    // Screen size used when the world has no Screen service.
+    static constexpr int kDefaultScreenWidth = 540;
+    static constexpr int kDefaultScreenHeight = 960;
+};
+
+}  // namespace eng

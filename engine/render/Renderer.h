@@ -1,0 +1,136 @@
+#pragma once
+// Immediate-mode 2D drawing on the window or an offscreen target.
+//
+// All positions are screen pixels with the origin at the bottom-left corner and y up; rotations
+// are degrees counter-clockwise. Textured and untextured quads are queued and sent to the GPU in
+// runs: consecutive draws with the same texture and clip rect become one draw call. Anything
+// that needs the pixels (present, screenshot, a clip change) flushes the queue first.
+//
+// A frame: beginFrame(clearColour) ... draws ... endFrame(); the Window presents.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Rect.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextStyle.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+class SpriteCache;
+class TextRenderer;
+
+// Where a quad goes: `position` is where the pivot lands, `size` is the quad's size in pixels,
+// the quad turns about its pivot.
+struct Quad {
+    Vec2 position;
+    Vec2 size;
+    Vec2 pivot{0.5f, 0.5f};  // 0..1 of size, from the bottom-left corner
+    float rotation = 0.0f;   // degrees counter-clockwise
+    Color color = Color::white();
+    bool flipX = false;
+    bool flipY = false;
+};
+
+struct RenderStats {
+    int drawCalls = 0;   // batches sent to the GPU
+    int sprites = 0;     // world sprites drawn (the render system counts these)
+    int quads = 0;       // every quad queued (sprites, particles, UI, text)
+    int textures = 0;    // live cached sprite textures
+};
+
+class Renderer {
+public:
+    // Wraps a native SDL_Renderer (the Window makes one). Takes no ownership.
+    explicit Renderer(void* nativeRenderer);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Output size in pixels.
+    int width() const;
+    int height() const;
+    Vec2 size() const { return {static_cast<float>(width()), static_cast<float>(height())}; }
+
+    // --- Frame ---
+    void beginFrame(Color clearColor);  // resets the stats, clears the target
+    void endFrame();                    // flushes the queue; stats() then holds this frame's counts
+    void clear(Color color);
+    void flush();
+    const RenderStats& stats() const { return lastStats_; }
+    RenderStats& currentStats() { return stats_; }
+
+    // --- Textures ---
+    // An RGBA image (one uint32 per pixel, 0xAABBGGRR in memory order R,G,B,A), rows top first.
+    std::shared_ptr<Texture> createTexture(int width, int height, const uint32_t* rgbaPixels);
+    // PNG/JPG at their size; SVG rasterised to fit width x height (aspect kept; 0 = natural).
+    std::shared_ptr<Texture> loadImage(const std::string& path, int width, int height,
+                                       std::string& error);
+    SpriteCache& sprites() { return *sprites_; }
+
+    // --- Quads ---
+    // `source` is in texture pixels, origin at the texture's top-left; zero width: all of it.
+    void drawTexture(const Texture& texture, const Rect& source, const Quad& quad);
+    // Draws the sprite's source rect; a sprite with a border is drawn nine-sliced, its edges
+    // kept at border * (quad size / natural size) of the smaller axis scale.
+    void drawSprite(const Sprite& sprite, const Quad& quad);
+    void fillRect(const Rect& rect, Color color);
+    void fillQuad(const Quad& quad);  // an untextured, possibly rotated quad
+    void fillRoundedRect(const Rect& rect, float radius, Color color);
+    void drawRectOutline(const Rect& rect, Color color, float thickness = 1.0f);
+    void drawLine(Vec2 a, Vec2 b, Color color, float thickness = 1.0f);
+    void drawCircle(Vec2 center, float radius, Color color, float thickness = 1.0f);
+    void fillCircle(Vec2 center, float radius, Color color);
+    // Raw triangles (three points each), untextured, one colour.
+    void fillTriangles(const Vec2* points, size_t count, Color color);
+
+    // --- Text (SDL_ttf) ---
+    // Draws the text inside the box by the style's alignment. A box of zero size aligns at the
+    // point (x, y): Left/Center/Right about x, Top/Middle/Bottom about y.
+    void drawText(std::string_view text, const Rect& box, const TextStyle& style);
+    // Size in pixels of the text's ink box as drawText would lay it out (maxWidth > 0 wraps).
+    Vec2 measureText(std::string_view text, const TextStyle& style, float maxWidth = 0.0f);
+
+    // --- Clipping ---
+    // Later draws are clipped to the rect (intersected with the current clip) until popClip().
+    void pushClip(const Rect& rect);
+    void popClip();
+    bool clipping() const { return !clips_.empty(); }
+
+    // Reads the current target's pixels as RGBA (rows top first). Flushes first.
+    bool readPixels(std::vector<uint32_t>& rgba, int& width, int& height);
+    // Colour of one pixel, screen coordinates (origin bottom-left). For tests.
+    Color pixel(int x, int y);
+
+    void* native() const { return native_; }
+
+private:
+    struct Vertex {
+        float x, y;
+        uint8_t r, g, b, a;
+        float u, v;
+    };
+    void queueQuad(const Texture* texture, const Vec2 corners[4], const Vec2 uv[4], Color color);
+    void queueTriangle(const Vec2& a, const Vec2& b, const Vec2& c, Color color);
+    void switchTexture(const Texture* texture);
+    float flipY(float y) const;
+    void applyClip();
+
+    void* native_;
+    std::unique_ptr<SpriteCache> sprites_;
+    std::unique_ptr<TextRenderer> text_;
+    std::vector<Vertex> vertices_;
+    std::vector<int> indices_;
+    const Texture* batchTexture_ = nullptr;
+    std::vector<Rect> clips_;
+    RenderStats stats_;
+    RenderStats lastStats_;
+    mutable int cachedWidth_ = 0;
+    mutable int cachedHeight_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,54 @@
+#pragma once
+// Rasterised images, cached by file path and pixel size. SVG files are rasterised at exactly the
+// size asked for (keeping their aspect), so they are crisp at the screen's density; PNG files
+// load once at their own resolution and are scaled when drawn.
+//
+// Ask for sizes that change rarely (a canvas scale, the world density), not per-frame animated
+// sizes: each distinct size is one texture. Entries unused for a while can be dropped with trim().
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRef.h"
+
+namespace eng {
+
+class Renderer;
+
+class SpriteCache {
+public:
+    explicit SpriteCache(Renderer& renderer);
+    ~SpriteCache();
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+
+    // The image rasterised so that its larger side matches the box (pixelWidth x pixelHeight,
+    // aspect kept). A failed load logs once per path and returns an invalid Sprite.
+    Sprite get(const SpriteRef& ref, int pixelWidth, int pixelHeight);
+    // The image at its natural size times `scale` (texture pixels per design pixel).
+    Sprite getScaled(const SpriteRef& ref, float scale);
+    Sprite getScaled(const std::string& path, float scale);
+
+    // Drops entries not used during the last `frames` calls of nextFrame().
+    void nextFrame() { ++frame_; }
+    void trim(uint64_t frames);
+    void clear();
+    size_t size() const { return entries_.size(); }
+    // Textures created so far (rasterisations), for tests and reports.
+    uint64_t loads() const { return loads_; }
+
+private:
+    struct Entry {
+        std::shared_ptr<Texture> texture;
+        uint64_t lastUsed = 0;
+    };
+    Renderer& renderer_;
+    std::unordered_map<std::string, Entry> entries_;
+    std::unordered_map<std::string, bool> failed_;
+    uint64_t frame_ = 0;
+    uint64_t loads_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,15 @@
+#pragma once
+// Scene-file reader for SpriteRef fields: "sprites/balls/ball_normal.svg" (under the asset
+// folder), null, or {"path": "...", "border": [left, bottom, right, top]}. A missing or
+// unreadable image is refused with the path in the message.
+#include "engine/render/SpriteRef.h"
+#include "engine/scene/FieldCodec.h"
+
+namespace eng {
+
+template <>
+struct FieldCodec<SpriteRef> {
+    static bool read(const Json& v, SpriteRef& out, LoadContext& ctx);
+};
+
+}  // namespace eng

@@ -1,0 +1,27 @@
+#pragma once
+// A GPU (or software-renderer) texture owned through a shared_ptr. Made by the Renderer; freed
+// when the last holder lets go. The native handle is only for the renderer's own .cpp files.
+#include <string>
+
+namespace eng {
+
+class Texture {
+public:
+    Texture(void* native, int width, int height);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    void* native() const { return native_; }
+    // Where the pixels came from (a file path and size), for logs.
+    std::string label;
+
+private:
+    void* native_;
+    int width_;
+    int height_;
+};
+
+}  // namespace eng

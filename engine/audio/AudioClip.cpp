@@ -1,0 +1,76 @@
+#include "engine/audio/AudioClip.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/audio/WavCodec.h"
+
+// stb_vorbis is compiled here and nowhere else. It is C written for C compilers, so its
+// warnings are not ours to fix.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Weverything"
+#include "stb_vorbis.h"
+#pragma clang diagnostic pop
+
+namespace eng {
+namespace {
+
+bool endsWith(const std::string& s, const std::string& suffix) {
+    if (s.size() < suffix.size()) return false;
+    for (size_t i = 0; i < suffix.size(); ++i) {
+        char c = s[s.size() - suffix.size() + i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples)
+    : name_(std::move(name)), sampleRate_(sampleRate), channels_(channels),
+      samples_(std::move(samples)) {
+    if (sampleRate_ <= 0 || (channels_ != 1 && channels_ != 2)) {
+        throw std::invalid_argument("AudioClip '" + name_ + "': bad format");
+    }
+    samples_.resize(samples_.size() - samples_.size() % size_t(channels_));
+}
+
+std::shared_ptr<AudioClip> AudioClip::load(const std::string& path, const std::string& name,
+                                           std::string& error) {
+    if (endsWith(path, ".ogg")) return loadOgg(path, name, error);
+    if (endsWith(path, ".wav")) return loadWav(path, name, error);
+    error = path + ": unknown audio file type (expected .wav or .ogg)";
+    return nullptr;
+}
+
+std::shared_ptr<AudioClip> AudioClip::loadWav(const std::string& path, const std::string& name,
+                                              std::string& error) {
+    PcmBuffer pcm;
+    if (!WavCodec::readFile(path, pcm, error)) return nullptr;
+    return std::make_shared<AudioClip>(name, pcm.sampleRate, pcm.channels, std::move(pcm.samples));
+}
+
+std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::string& path, const std::string& name,
+                                              std::string& error) {
+    int channels = 0;
+    int rate = 0;
+    short* data = nullptr;
+    const int frames = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &data);
+    if (frames < 0 || data == nullptr) {
+        error = path + ": not a readable Ogg Vorbis file";
+        std::free(data);
+        return nullptr;
+    }
+    if (channels != 1 && channels != 2) {
+        error = path + ": unsupported channel count " + std::to_string(channels) +
+                " (mono or stereo only)";
+        std::free(data);
+        return nullptr;
+    }
+    std::vector<int16_t> samples(data, data + size_t(frames) * size_t(channels));
+    std::free(data);
+    return std::make_shared<AudioClip>(name, rate, channels, std::move(samples));
+}
+
+}  // namespace eng

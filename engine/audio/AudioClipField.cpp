@@ -1,0 +1,22 @@
+#include "engine/audio/AudioClipField.h"
+
+#include "engine/audio/ClipLibrary.h"
+
+namespace eng {
+
+bool FieldCodec<std::shared_ptr<const AudioClip>>::read(const Json& v,
+                                                        std::shared_ptr<const AudioClip>& out,
+                                                        LoadContext& ctx) {
+    if (v.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!v.is_string()) return ctx.fail("expected an audio clip name or null");
+    std::string error;
+    auto clip = ClipLibrary::global().tryFind(v.get<std::string>(), error);
+    if (!clip) return ctx.fail(error);
+    out = std::move(clip);
+    return true;
+}
+
+}  // namespace eng

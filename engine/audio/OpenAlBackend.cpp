@@ -1,0 +1,283 @@
+#include "engine/audio/OpenAlBackend.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+struct OpenAlBackend::Impl {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    bool loopback = false;
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+    std::string name;
+
+    struct Buffer {
+        ALuint id = 0;
+        std::shared_ptr<const AudioClip> clip;
+    };
+    struct Source {
+        ALuint id = 0;
+        const AudioClip* clip = nullptr;
+    };
+    std::unordered_map<const AudioClip*, Buffer> buffers;
+    std::unordered_map<VoiceId, Source> sources;
+    VoiceId nextId = 1;
+    bool paused = false;
+    // While paused: voices that resume (or start) when play resumes.
+    std::unordered_set<VoiceId> held;
+    bool warnedSourceFailure = false;
+
+    void bind() const {
+        if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+    }
+    ALuint source(VoiceId v) const {
+        auto it = sources.find(v);
+        return it == sources.end() ? 0 : it->second.id;
+    }
+    ALuint bufferFor(const std::shared_ptr<const AudioClip>& clip) {
+        auto it = buffers.find(clip.get());
+        if (it != buffers.end()) return it->second.id;
+        ALuint id = 0;
+        alGetError();
+        alGenBuffers(1, &id);
+        const ALenum format = clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+        alBufferData(id, format, clip->samples().data(),
+                     ALsizei(clip->samples().size() * sizeof(int16_t)), clip->sampleRate());
+        if (alGetError() != AL_NO_ERROR) {
+            logWarning("audio: could not upload clip '" + clip->name() + "'");
+            if (id != 0) alDeleteBuffers(1, &id);
+            return 0;
+        }
+        buffers.emplace(clip.get(), Buffer{id, clip});
+        return id;
+    }
+
+    ~Impl() {
+        if (context) {
+            bind();
+            for (auto& [v, s] : sources) {
+                if (s.id) {
+                    alSourceStop(s.id);
+                    alSourcei(s.id, AL_BUFFER, 0);
+                    alDeleteSources(1, &s.id);
+                }
+            }
+            for (auto& [c, b] : buffers) alDeleteBuffers(1, &b.id);
+            alcMakeContextCurrent(nullptr);
+            alcDestroyContext(context);
+        }
+        if (device) alcCloseDevice(device);
+    }
+};
+
+OpenAlBackend::OpenAlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+OpenAlBackend::~OpenAlBackend() = default;
+
+std::unique_ptr<OpenAlBackend> OpenAlBackend::open(std::string& error,
+                                                   const std::string& deviceName) {
+    auto impl = std::make_unique<Impl>();
+    impl->device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+    if (!impl->device) {
+        error = deviceName.empty() ? "no audio output device could be opened"
+                                   : "audio device '" + deviceName + "' could not be opened";
+        return nullptr;
+    }
+    impl->context = alcCreateContext(impl->device, nullptr);
+    if (!impl->context || !alcMakeContextCurrent(impl->context)) {
+        error = "could not create an OpenAL context";
+        return nullptr;
+    }
+    const ALCchar* name = alcGetString(impl->device, ALC_DEVICE_SPECIFIER);
+    impl->name = name ? name : "";
+    return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(impl)));
+}
+
+std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate, std::string& error) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        error = "OpenAL has no loopback devices (ALC_SOFT_loopback)";
+        return nullptr;
+    }
+    auto openLoop = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto formatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openLoop || !formatSupported || !render) {
+        error = "OpenAL loopback functions are missing";
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->device = openLoop(nullptr);
+    if (!impl->device) {
+        error = "could not open an OpenAL loopback device";
+        return nullptr;
+    }
+    if (!formatSupported(impl->device, sampleRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT)) {
+        error = "loopback device does not render 16-bit stereo at " + std::to_string(sampleRate);
+        return nullptr;
+    }
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,     ALC_SHORT_SOFT,
+                            ALC_FREQUENCY,            sampleRate,
+                            0};
+    impl->context = alcCreateContext(impl->device, attrs);
+    if (!impl->context || !alcMakeContextCurrent(impl->context)) {
+        error = "could not create an OpenAL loopback context";
+        return nullptr;
+    }
+    impl->loopback = true;
+    impl->renderSamples = render;
+    impl->name = "loopback";
+    return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(impl)));
+}
+
+VoiceId OpenAlBackend::createVoice() {
+    impl_->bind();
+    const VoiceId id = impl_->nextId++;
+    ALuint s = 0;
+    alGetError();
+    alGenSources(1, &s);
+    if (alGetError() != AL_NO_ERROR) {
+        s = 0;
+        if (!impl_->warnedSourceFailure) {
+            logWarning("audio: out of OpenAL sources; further voices stay silent");
+            impl_->warnedSourceFailure = true;
+        }
+    } else {
+        alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
+    }
+    impl_->sources.emplace(id, Impl::Source{s, nullptr});
+    return id;
+}
+
+void OpenAlBackend::destroyVoice(VoiceId voice) {
+    auto it = impl_->sources.find(voice);
+    if (it == impl_->sources.end()) return;
+    impl_->bind();
+    if (it->second.id) {
+        alSourceStop(it->second.id);
+        alSourcei(it->second.id, AL_BUFFER, 0);
+        alDeleteSources(1, &it->second.id);
+    }
+    impl_->held.erase(voice);
+    impl_->sources.erase(it);
+}
+
+void OpenAlBackend::setClip(VoiceId voice, std::shared_ptr<const AudioClip> clip) {
+    auto it = impl_->sources.find(voice);
+    if (it == impl_->sources.end() || !it->second.id) return;
+    impl_->bind();
+    const ALuint s = it->second.id;
+    alSourceStop(s);
+    impl_->held.erase(voice);
+    const ALuint buffer = clip ? impl_->bufferFor(clip) : 0;
+    alSourcei(s, AL_BUFFER, ALint(buffer));
+    it->second.clip = buffer ? clip.get() : nullptr;
+}
+
+void OpenAlBackend::setGain(VoiceId voice, float gain) {
+    if (ALuint s = impl_->source(voice)) {
+        impl_->bind();
+        alSourcef(s, AL_GAIN, gain);
+    }
+}
+
+void OpenAlBackend::setPitch(VoiceId voice, float pitch) {
+    if (ALuint s = impl_->source(voice)) {
+        impl_->bind();
+        alSourcef(s, AL_PITCH, pitch);
+    }
+}
+
+void OpenAlBackend::setLooping(VoiceId voice, bool loop) {
+    if (ALuint s = impl_->source(voice)) {
+        impl_->bind();
+        alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    }
+}
+
+void OpenAlBackend::play(VoiceId voice) {
+    auto it = impl_->sources.find(voice);
+    if (it == impl_->sources.end() || !it->second.id || !it->second.clip) return;
+    impl_->bind();
+    const ALuint s = it->second.id;
+    alSourceRewind(s);
+    if (impl_->paused) {
+        impl_->held.insert(voice);
+    } else {
+        alSourcePlay(s);
+    }
+}
+
+void OpenAlBackend::stop(VoiceId voice) {
+    if (ALuint s = impl_->source(voice)) {
+        impl_->bind();
+        alSourceStop(s);
+        alSourceRewind(s);
+    }
+    impl_->held.erase(voice);
+}
+
+bool OpenAlBackend::isPlaying(VoiceId voice) const {
+    const ALuint s = impl_->source(voice);
+    if (!s) return false;
+    if (impl_->paused) return impl_->held.count(voice) > 0;
+    impl_->bind();
+    ALint state = AL_STOPPED;
+    alGetSourcei(s, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+void OpenAlBackend::pauseAll() {
+    if (impl_->paused) return;
+    impl_->bind();
+    impl_->paused = true;
+    for (auto& [v, s] : impl_->sources) {
+        if (!s.id) continue;
+        ALint state = AL_STOPPED;
+        alGetSourcei(s.id, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING) {
+            alSourcePause(s.id);
+            impl_->held.insert(v);
+        }
+    }
+}
+
+void OpenAlBackend::resumeAll() {
+    if (!impl_->paused) return;
+    impl_->bind();
+    impl_->paused = false;
+    for (VoiceId v : impl_->held) {
+        if (ALuint s = impl_->source(v)) alSourcePlay(s);
+    }
+    impl_->held.clear();
+}
+
+bool OpenAlBackend::isLoopback() const { return impl_->loopback; }
+
+bool OpenAlBackend::render(int16_t* out, int frames) {
+    if (!impl_->loopback || frames < 0) return false;
+    impl_->bind();
+    impl_->renderSamples(impl_->device, out, frames);
+    return true;
+}
+
+unsigned OpenAlBackend::nativeSource(VoiceId voice) const {
+    impl_->bind();
+    return impl_->source(voice);
+}
+
+const std::string& OpenAlBackend::deviceName() const { return impl_->name; }
+
+}  // namespace eng

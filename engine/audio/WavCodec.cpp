@@ -1,0 +1,188 @@
+#include "engine/audio/WavCodec.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace eng {
+namespace {
+
+uint32_t readU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t readU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+void putU32(std::vector<uint8_t>& v, uint32_t x) {
+    for (int i = 0; i < 4; ++i) v.push_back(uint8_t(x >> (8 * i)));
+}
+void putU16(std::vector<uint8_t>& v, uint16_t x) {
+    v.push_back(uint8_t(x));
+    v.push_back(uint8_t(x >> 8));
+}
+void putTag(std::vector<uint8_t>& v, const char* tag) { v.insert(v.end(), tag, tag + 4); }
+
+bool tagIs(const uint8_t* p, const char* tag) {
+    return p[0] == tag[0] && p[1] == tag[1] && p[2] == tag[2] && p[3] == tag[3];
+}
+
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+
+}  // namespace
+
+bool WavCodec::decode(const std::vector<uint8_t>& bytes, PcmBuffer& out, std::string& error) {
+    const size_t size = bytes.size();
+    const uint8_t* d = bytes.data();
+    if (size < 12 || !tagIs(d, "RIFF") || !tagIs(d + 8, "WAVE")) {
+        error = "not a RIFF/WAVE file";
+        return false;
+    }
+    bool haveFormat = false;
+    uint16_t channels = 0;
+    uint32_t rate = 0;
+    uint16_t bits = 0;
+    uint16_t blockAlign = 0;
+    size_t pos = 12;
+    while (pos + 8 <= size) {
+        const uint8_t* chunk = d + pos;
+        const uint32_t chunkSize = readU32(chunk + 4);
+        const size_t body = pos + 8;
+        if (chunkSize > size - body) {
+            error = tagIs(chunk, "data")
+                        ? "data chunk is truncated (" + std::to_string(size - body) + " of " +
+                              std::to_string(chunkSize) + " bytes present)"
+                        : "chunk '" + std::string(reinterpret_cast<const char*>(chunk), 4) +
+                              "' runs past the end of the file";
+            return false;
+        }
+        if (tagIs(chunk, "fmt ")) {
+            if (chunkSize < 16) {
+                error = "fmt chunk too short";
+                return false;
+            }
+            uint16_t format = readU16(d + body);
+            channels = readU16(d + body + 2);
+            rate = readU32(d + body + 4);
+            blockAlign = readU16(d + body + 12);
+            bits = readU16(d + body + 14);
+            if (format == kFormatExtensible && chunkSize >= 26) format = readU16(d + body + 24);
+            if (format != kFormatPcm) {
+                error = "unsupported sample format " + std::to_string(format) +
+                        " (only integer PCM is read)";
+                return false;
+            }
+            if (bits != 16) {
+                error = "unsupported sample size of " + std::to_string(bits) +
+                        " bits (only 16-bit PCM is read)";
+                return false;
+            }
+            if (channels != 1 && channels != 2) {
+                error = "unsupported channel count " + std::to_string(channels) +
+                        " (mono or stereo only)";
+                return false;
+            }
+            if (rate == 0 || rate > 384000) {
+                error = "implausible sample rate " + std::to_string(rate);
+                return false;
+            }
+            if (blockAlign != channels * 2) {
+                error = "block alignment " + std::to_string(blockAlign) +
+                        " does not match the channel count";
+                return false;
+            }
+            haveFormat = true;
+        } else if (tagIs(chunk, "data")) {
+            if (!haveFormat) {
+                error = "data chunk comes before the fmt chunk";
+                return false;
+            }
+            if (chunkSize % blockAlign != 0) {
+                error = "data chunk size " + std::to_string(chunkSize) +
+                        " is not a whole number of sample frames";
+                return false;
+            }
+            PcmBuffer pcm;
+            pcm.sampleRate = int(rate);
+            pcm.channels = channels;
+            pcm.samples.resize(chunkSize / 2);
+            for (size_t i = 0; i < pcm.samples.size(); ++i) {
+                pcm.samples[i] = int16_t(readU16(d + body + 2 * i));
+            }
+            out = std::move(pcm);
+            return true;
+        }
+        // Chunks are padded to an even size.
+        pos = body + chunkSize + (chunkSize & 1u);
+    }
+    error = haveFormat ? "no data chunk" : "no fmt chunk";
+    return false;
+}
+
+std::vector<uint8_t> WavCodec::encode(const PcmBuffer& pcm) {
+    const uint32_t dataBytes = uint32_t(pcm.samples.size() * 2);
+    std::vector<uint8_t> v;
+    v.reserve(44 + dataBytes);
+    putTag(v, "RIFF");
+    putU32(v, 36 + dataBytes);
+    putTag(v, "WAVE");
+    putTag(v, "fmt ");
+    putU32(v, 16);
+    putU16(v, kFormatPcm);
+    putU16(v, uint16_t(pcm.channels));
+    putU32(v, uint32_t(pcm.sampleRate));
+    putU32(v, uint32_t(pcm.sampleRate * pcm.channels * 2));
+    putU16(v, uint16_t(pcm.channels * 2));
+    putU16(v, 16);
+    putTag(v, "data");
+    putU32(v, dataBytes);
+    for (int16_t s : pcm.samples) putU16(v, uint16_t(s));
+    return v;
+}
+
+bool WavCodec::readFile(const std::string& path, PcmBuffer& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open";
+        return false;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    std::string why;
+    if (!decode(bytes, out, why)) {
+        error = path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+bool WavCodec::writeFile(const std::string& path, const PcmBuffer& pcm, std::string& error) {
+    if (pcm.channels < 1 || pcm.channels > 2 || pcm.sampleRate <= 0 ||
+        pcm.samples.size() % size_t(pcm.channels) != 0) {
+        error = path + ": invalid sample buffer";
+        return false;
+    }
+    // Write beside the target and rename, so a failed write never leaves half a file.
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream outFile(tmp, std::ios::binary | std::ios::trunc);
+        if (!outFile) {
+            error = path + ": cannot open for writing";
+            return false;
+        }
+        const std::vector<uint8_t> bytes = encode(pcm);
+        outFile.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!outFile) {
+            error = path + ": write failed";
+            std::remove(tmp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = path + ": cannot replace the file";
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng

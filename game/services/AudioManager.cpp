@@ -1,0 +1,70 @@
+#include "game/services/AudioManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/FieldCodec.h"
+
+eng::Instance<AudioManager> AudioManager::instance;
+
+ENG_REGISTER_COMPONENT(AudioManager, [](auto& t) {
+    t.field("sounds", &AudioManager::sounds);
+});
+
+void AudioManager::onCreate() {
+    if (!instance.claim(this)) return;
+    world().keepAcrossScenes(gameObject());
+    for (Sound& s : sounds) {
+        auto& source = gameObject().addComponent<eng::AudioSource>();
+        source.clip = s.clip;
+        source.loop = s.loop;
+        source.group = s.mixerGroup;
+        s.source = &source;
+    }
+}
+
+void AudioManager::onSceneStart() {
+    if (instance.get() != this) return;
+    Play(musicForScene(world().sceneIndex()));
+}
+
+const char* AudioManager::musicForScene(int sceneIndex) {
+    if (sceneIndex <= 0) return "Main Menu";
+    if (sceneIndex <= 15) return "Theme";
+    if (sceneIndex <= 30) return "Theme Music Garden";
+    return "Theme Music Night";
+}
+
+Sound* AudioManager::find(const std::string& sound) {
+    for (Sound& s : sounds) {
+        if (s.name == sound) return &s;
+    }
+    return nullptr;
+}
+
+Sound* AudioManager::lookup(const std::string& sound) {
+    Sound* s = find(sound);
+    if (!s) eng::logInfo("Sound: " + sound + " not found!");
+    return s;
+}
+
+void AudioManager::Play(const std::string& sound) {
+    Sound* s = lookup(sound);
+    if (!s || !s->source) return;
+    eng::Random& random = world().cosmeticRandom();
+    const float r1 = random.range(-s->volumeVariance / 2.0f, s->volumeVariance / 2.0f);
+    const float r2 = random.range(-s->pitchVariance / 2.0f, s->pitchVariance / 2.0f);
+    s->source->volume = s->volume * (1.0f + r1);
+    s->source->pitch = s->pitch * (1.0f + r2);
+    s->source->play();
+}
+
+void AudioManager::Stop(const std::string& sound) {
+    Sound* s = lookup(sound);
+    if (s && s->source) s->source->stop();
+}
+
+void AudioManager::StopAllSong() {
+    for (Sound& s : sounds) {
+        if (s.source) s.source->stop();
+    }
+}

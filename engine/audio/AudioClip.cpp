@@ -28,7 +28,9 @@ bool endsWith(const std::string& s, const std::string& suffix) {
 }  // namespace
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples)
-    : name_(std::move(name)), sampleRate_(sampleRate), channels_(channels),
+    : name_(std::move(name)),
+      sampleRate_(sampleRate),
+      channels_(channels),
       samples_(std::move(samples)) {
     if (sampleRate_ <= 0 || (channels_ != 1 && channels_ != 2)) {
         throw std::invalid_argument("AudioClip '" + name_ + "': bad format");

@@ -9,7 +9,8 @@
 
 namespace eng {
 
-ENG_REGISTER_ENUM(AudioGroup, {{"Music", int(AudioGroup::Music)}, {"Effects", int(AudioGroup::Effects)}});
+ENG_REGISTER_ENUM(AudioGroup,
+                  {{"Music", int(AudioGroup::Music)}, {"Effects", int(AudioGroup::Effects)}});
 
 ENG_REGISTER_COMPONENT(AudioSource, [](auto& t) {
     t.field("clip", &AudioSource::clip);

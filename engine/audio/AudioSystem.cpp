@@ -16,8 +16,7 @@ int index(AudioGroup g) { return g == AudioGroup::Music ? 0 : 1; }
 
 }  // namespace
 
-AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend)
-    : backend_(std::move(backend)) {
+AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) : backend_(std::move(backend)) {
     recording_ = dynamic_cast<RecordingBackend*>(backend_.get());
 }
 

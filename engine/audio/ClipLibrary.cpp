@@ -70,8 +70,7 @@ ClipLibrary::Entry& ClipLibrary::lookup(const std::string& name) {
     return entries_.emplace(name, std::move(entry)).first->second;
 }
 
-std::shared_ptr<const AudioClip> ClipLibrary::tryFind(const std::string& name,
-                                                      std::string& error) {
+std::shared_ptr<const AudioClip> ClipLibrary::tryFind(const std::string& name, std::string& error) {
     Entry& e = lookup(name);
     if (!e.clip) error = e.error;
     return e.clip;

@@ -125,9 +125,12 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate, std::
         error = "loopback device does not render 16-bit stereo at " + std::to_string(sampleRate);
         return nullptr;
     }
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
-                            ALC_FORMAT_TYPE_SOFT,     ALC_SHORT_SOFT,
-                            ALC_FREQUENCY,            sampleRate,
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_SHORT_SOFT,
+                            ALC_FREQUENCY,
+                            sampleRate,
                             0};
     impl->context = alcCreateContext(impl->device, attrs);
     if (!impl->context || !alcMakeContextCurrent(impl->context)) {

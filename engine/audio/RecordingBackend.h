@@ -14,10 +14,10 @@ enum class AudioEventType { Clip, Gain, Pitch, Loop, Play, Stop, PauseAll, Resum
 
 struct AudioEvent {
     AudioEventType type;
-    VoiceId voice = 0;     // 0 for PauseAll / ResumeAll
-    std::string clip;      // clip name at the time of the event ("" when none)
-    float value = 0.0f;    // Gain, Pitch; Loop: 1 or 0
-    double time = 0.0;     // simulated seconds since the backend was made
+    VoiceId voice = 0;   // 0 for PauseAll / ResumeAll
+    std::string clip;    // clip name at the time of the event ("" when none)
+    float value = 0.0f;  // Gain, Pitch; Loop: 1 or 0
+    double time = 0.0;   // simulated seconds since the backend was made
 };
 
 class RecordingBackend : public AudioBackend {

@@ -1,8 +1,7 @@
 // The OpenAL Soft backend, driven for real: through a loopback device (rendered into memory, so
 // what was played can be measured) and through the null output device.
-#include <gtest/gtest.h>
-
 #include <AL/al.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
@@ -143,7 +142,8 @@ TEST(OpenAlNullDevice, OpensAndPlaysThroughTheNullOutput) {
     EXPECT_TRUE(voice->isPlaying());
     // The null device mixes in real time: a 50 ms clip is over well within two seconds.
     const auto start = std::chrono::steady_clock::now();
-    while (voice->isPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+    while (voice->isPlaying() &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(voice->isPlaying());

@@ -23,17 +23,24 @@ struct ClipSpec {
 };
 
 const ClipSpec kClips[] = {
-    {"Coin Collect", false}, {"Power Up Collect", false}, {"Ice Breaking", false},
-    {"Bounce", false},       {"Player Death", false},     {"Win Sound", false},
-    {"Button Click", false}, {"Main Menu", true},         {"Theme", true},
-    {"Theme Music Garden", true}, {"Theme Music Night", true},
+    {"Coin Collect", false},
+    {"Power Up Collect", false},
+    {"Ice Breaking", false},
+    {"Bounce", false},
+    {"Player Death", false},
+    {"Win Sound", false},
+    {"Button Click", false},
+    {"Main Menu", true},
+    {"Theme", true},
+    {"Theme Music Garden", true},
+    {"Theme Music Night", true},
 };
 
 PcmBuffer loadClip(const std::string& name) {
     PcmBuffer pcm;
     std::string error;
-    EXPECT_TRUE(WavCodec::readFile(std::string(DS_GENERATED_DIR) + "/audio/" + name + ".wav", pcm,
-                                   error))
+    EXPECT_TRUE(
+        WavCodec::readFile(std::string(DS_GENERATED_DIR) + "/audio/" + name + ".wav", pcm, error))
         << error;
     return pcm;
 }
@@ -188,7 +195,8 @@ TEST(AudioSynth, BadScoresAreRefusedWithFileAndLine) {
         {"tempo 100\ninstrument a\n  osc sine\nseq a 0 H4\n", "case.score:4: 'H4' is not a note"},
         {"tempo fast\n", "case.score:1: tempo: 'fast' is not a number"},
         {"instrument a\n  osc kazoo\n", "case.score:2: unknown wave 'kazoo'"},
-        {"instrument a\n  osc sine\nseq b 0 C4\n", "case.score:3: seq names unknown instrument 'b'"},
+        {"instrument a\n  osc sine\nseq b 0 C4\n",
+         "case.score:3: seq names unknown instrument 'b'"},
         {"instrument a\n  osc sine\n  env 0.1 0.1 2 0.1\nseq a 0 C4\n",
          "case.score:3: sustain 2 is outside 0..1"},
         {"tempo 100\n", "the score has no notes"},

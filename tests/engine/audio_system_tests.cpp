@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioClip.h"
@@ -25,8 +24,8 @@ using namespace eng;
 
 // A clip of the given length in seconds at 1 kHz, mono.
 std::shared_ptr<const AudioClip> makeClip(const std::string& name, double seconds) {
-    return std::make_shared<AudioClip>(name, 1000, 1,
-                                       std::vector<int16_t>(size_t(std::lround(seconds * 1000)), 100));
+    return std::make_shared<AudioClip>(
+        name, 1000, 1, std::vector<int16_t>(size_t(std::lround(seconds * 1000)), 100));
 }
 
 class AudioSystemTest : public ::testing::Test {
@@ -110,8 +109,8 @@ TEST_F(AudioSystemTest, OneShotsStopAfterLengthOverPitchAndLoopsDoNot) {
         {0.3, 1.0f, true, 0.9, -1.0},
     };
     for (const PlayTimeCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.clipSeconds << " s at pitch " << c.pitch
-                                        << (c.loop ? " looping" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << c.clipSeconds << " s at pitch " << c.pitch << (c.loop ? " looping" : ""));
         auto voice = system->createVoice();
         voice->setClip(makeClip("Clip", c.clipSeconds));
         voice->setPitch(c.pitch);
@@ -233,13 +232,15 @@ TEST(AudioClipField, SceneFilesNameClipsAndUnknownNamesAreRefused) {
     ClipLibrary::global().add(makeClip("Field Test Clip", 0.2));
     LoadContext ctx("scene.json", DS_ASSET_DIR);
     std::shared_ptr<const AudioClip> clip;
-    ASSERT_TRUE(FieldCodec<std::shared_ptr<const AudioClip>>::read(Json("Field Test Clip"), clip, ctx));
+    ASSERT_TRUE(
+        FieldCodec<std::shared_ptr<const AudioClip>>::read(Json("Field Test Clip"), clip, ctx));
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->name(), "Field Test Clip");
     EXPECT_TRUE(FieldCodec<std::shared_ptr<const AudioClip>>::read(Json(nullptr), clip, ctx));
     EXPECT_EQ(clip, nullptr);
 
-    EXPECT_FALSE(FieldCodec<std::shared_ptr<const AudioClip>>::read(Json("No Such Clip"), clip, ctx));
+    EXPECT_FALSE(
+        FieldCodec<std::shared_ptr<const AudioClip>>::read(Json("No Such Clip"), clip, ctx));
     EXPECT_NE(ctx.error().find("'No Such Clip' not found"), std::string::npos) << ctx.error();
     LoadContext ctx2("scene.json", DS_ASSET_DIR);
     EXPECT_FALSE(FieldCodec<std::shared_ptr<const AudioClip>>::read(Json(3), clip, ctx2));

@@ -93,7 +93,11 @@ TEST(AudioWav, MalformedFilesAreRefusedWithAReason) {
         {"three channels", [&](auto& b) { setU16(b, 22, 3); }, "channel count 3"},
         {"zero sample rate", [](auto& b) { b[24] = b[25] = b[26] = b[27] = 0; }, "sample rate"},
         {"truncated data", [](auto& b) { b.resize(b.size() - 7); }, "data chunk is truncated"},
-        {"half a frame", [](auto& b) { b[40] = uint8_t(b[40] + 1); b.push_back(0); },
+        {"half a frame",
+         [](auto& b) {
+             b[40] = uint8_t(b[40] + 1);
+             b.push_back(0);
+         },
          "whole number of sample frames"},
         {"no data chunk", [](auto& b) { b.resize(36); }, "no data chunk"},
         {"fmt chunk runs off the end", [](auto& b) { b.resize(30); }, "runs past the end"},

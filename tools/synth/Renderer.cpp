@@ -70,10 +70,14 @@ public:
         ic1_ = 2.0 * v1 - ic1_;
         ic2_ = 2.0 * v2 - ic2_;
         switch (type) {
-            case FilterType::Lowpass: return v2;
-            case FilterType::Bandpass: return v1;
-            case FilterType::Highpass: return x - k_ * v1 - v2;
-            case FilterType::None: break;
+            case FilterType::Lowpass:
+                return v2;
+            case FilterType::Bandpass:
+                return v1;
+            case FilterType::Highpass:
+                return x - k_ * v1 - v2;
+            case FilterType::None:
+                break;
         }
         return x;
     }
@@ -96,16 +100,20 @@ double polyBlep(double t, double dt) {
 
 double oscillate(Wave wave, double phase, double dt, double duty, Rng& rng) {
     switch (wave) {
-        case Wave::Sine: return std::sin(2.0 * kPi * phase);
-        case Wave::Triangle: return 1.0 - 4.0 * std::fabs(phase - 0.5);
-        case Wave::Saw: return 2.0 * phase - 1.0 - polyBlep(phase, dt);
+        case Wave::Sine:
+            return std::sin(2.0 * kPi * phase);
+        case Wave::Triangle:
+            return 1.0 - 4.0 * std::fabs(phase - 0.5);
+        case Wave::Saw:
+            return 2.0 * phase - 1.0 - polyBlep(phase, dt);
         case Wave::Square: {
             double v = phase < duty ? 1.0 : -1.0;
             v += polyBlep(phase, dt);
             v -= polyBlep(std::fmod(phase + 1.0 - duty, 1.0), dt);
             return v;
         }
-        case Wave::Noise: return rng.bipolar();
+        case Wave::Noise:
+            return rng.bipolar();
     }
     return 0.0;
 }
@@ -153,8 +161,10 @@ void renderNote(const Score& score, const Note& note, Rng& rng, Bus& dry, Bus& e
         for (int u = 0; u < copies; ++u) {
             const double spread = copies > 1 ? (2.0 * u / (copies - 1) - 1.0) : 0.0;
             const double cents = ins.oscillators[o].cents + spread * ins.unisonCents;
-            const double ratio = std::pow(2.0, ins.oscillators[o].semitones / 12.0 + cents / 1200.0);
-            double pan = std::clamp(ins.pan + (score.channels == 2 ? spread * 0.6 : 0.0), -1.0, 1.0);
+            const double ratio =
+                std::pow(2.0, ins.oscillators[o].semitones / 12.0 + cents / 1200.0);
+            double pan =
+                std::clamp(ins.pan + (score.channels == 2 ? spread * 0.6 : 0.0), -1.0, 1.0);
             const double angle = (pan + 1.0) * kPi / 4.0;
             // A single voice starts at phase zero so sines begin without a step; copies get random
             // phases so they do not start in lockstep.
@@ -184,9 +194,9 @@ void renderNote(const Score& score, const Note& note, Rng& rng, Bus& dry, Bus& e
         }
         if (ins.vibratoCents > 0.0 && t > ins.vibratoDelay) {
             const double ramp = std::min((t - ins.vibratoDelay) / 0.3, 1.0);
-            freq *= std::pow(2.0, ramp * ins.vibratoCents *
-                                      std::sin(2.0 * kPi * ins.vibratoRate * (t - ins.vibratoDelay)) /
-                                      1200.0);
+            freq *= std::pow(
+                2.0, ramp * ins.vibratoCents *
+                         std::sin(2.0 * kPi * ins.vibratoRate * (t - ins.vibratoDelay)) / 1200.0);
         }
         // Filter cutoff: sweep over the held part, envelope amount, key tracking.
         const bool filtered = ins.filter != FilterType::None;
@@ -244,7 +254,8 @@ void runPeriodic(size_t frames, bool circular, int passes, Step step) {
 
 void applyEcho(const Score& score, Bus& send, Bus& out, bool circular) {
     const size_t frames = send.size();
-    const size_t delay = std::max<size_t>(1, size_t(std::lround(score.echoBeats * score.beatSeconds() * kRate)));
+    const size_t delay =
+        std::max<size_t>(1, size_t(std::lround(score.echoBeats * score.beatSeconds() * kRate)));
     std::vector<double> lineL(delay, 0.0), lineR(delay, 0.0);
     size_t pos = 0;
     double lpL = 0.0, lpR = 0.0;
@@ -277,10 +288,12 @@ void applyEcho(const Score& score, Bus& send, Bus& out, bool circular) {
 class Reverb {
 public:
     Reverb(double size, int offset) {
-        static constexpr std::array<int, 8> kComb = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+        static constexpr std::array<int, 8> kComb = {1116, 1188, 1277, 1356,
+                                                     1422, 1491, 1557, 1617};
         static constexpr std::array<int, 4> kAllpass = {556, 441, 341, 225};
         feedback_ = 0.7 + 0.28 * size;
-        for (int c : kComb) combs_.push_back({std::vector<double>(size_t(c + offset), 0.0), 0, 0.0});
+        for (int c : kComb)
+            combs_.push_back({std::vector<double>(size_t(c + offset), 0.0), 0, 0.0});
         for (int a : kAllpass) {
             allpasses_.push_back({std::vector<double>(size_t(a + offset), 0.0), 0, 0.0});
         }

@@ -64,9 +64,10 @@ public:
 
     void arity(const std::vector<std::string>& w, size_t lo, size_t hi) const {
         if (w.size() - 1 < lo || w.size() - 1 > hi) {
-            fail("'" + w[0] + "' takes " +
-                 (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) +
-                 " values, got " + std::to_string(w.size() - 1));
+            fail(
+                "'" + w[0] + "' takes " +
+                (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) +
+                " values, got " + std::to_string(w.size() - 1));
         }
     }
 
@@ -92,11 +93,16 @@ void parseInstrumentLine(const LineReader& r, const std::vector<std::string>& w,
         o.wave = parseWave(r, w[1]);
         if (w.size() % 2 != 0) r.fail("osc options come in pairs (name value)");
         for (size_t i = 2; i + 1 < w.size(); i += 2) {
-            if (w[i] == "semi") o.semitones = r.ranged(w[i + 1], "semi", -48, 48);
-            else if (w[i] == "cents") o.cents = r.ranged(w[i + 1], "cents", -1200, 1200);
-            else if (w[i] == "level") o.level = r.level(w[i + 1], "level");
-            else if (w[i] == "duty") o.duty = r.ranged(w[i + 1], "duty", 0.05, 0.95);
-            else r.fail("unknown osc option '" + w[i] + "' (semi, cents, level, duty)");
+            if (w[i] == "semi")
+                o.semitones = r.ranged(w[i + 1], "semi", -48, 48);
+            else if (w[i] == "cents")
+                o.cents = r.ranged(w[i + 1], "cents", -1200, 1200);
+            else if (w[i] == "level")
+                o.level = r.level(w[i + 1], "level");
+            else if (w[i] == "duty")
+                o.duty = r.ranged(w[i + 1], "duty", 0.05, 0.95);
+            else
+                r.fail("unknown osc option '" + w[i] + "' (semi, cents, level, duty)");
         }
         ins.oscillators.push_back(o);
     } else if (key == "unison") {
@@ -111,10 +117,14 @@ void parseInstrumentLine(const LineReader& r, const std::vector<std::string>& w,
         ins.release = r.ranged(w[4], "release", 0, 20);
     } else if (key == "filter") {
         r.arity(w, 2, 8);
-        if (w[1] == "lowpass") ins.filter = FilterType::Lowpass;
-        else if (w[1] == "highpass") ins.filter = FilterType::Highpass;
-        else if (w[1] == "bandpass") ins.filter = FilterType::Bandpass;
-        else r.fail("unknown filter '" + w[1] + "' (lowpass, highpass, bandpass)");
+        if (w[1] == "lowpass")
+            ins.filter = FilterType::Lowpass;
+        else if (w[1] == "highpass")
+            ins.filter = FilterType::Highpass;
+        else if (w[1] == "bandpass")
+            ins.filter = FilterType::Bandpass;
+        else
+            r.fail("unknown filter '" + w[1] + "' (lowpass, highpass, bandpass)");
         const size_t sweep = w[2].find('>');
         ins.cutoff = r.ranged(w[2].substr(0, sweep), "cutoff", 20, 20000);
         if (sweep != std::string::npos) {
@@ -122,10 +132,14 @@ void parseInstrumentLine(const LineReader& r, const std::vector<std::string>& w,
         }
         if (w.size() % 2 != 1) r.fail("filter options come in pairs (name value)");
         for (size_t i = 3; i + 1 < w.size(); i += 2) {
-            if (w[i] == "res") ins.resonance = r.ranged(w[i + 1], "res", 0, 0.97);
-            else if (w[i] == "env") ins.filterEnv = r.ranged(w[i + 1], "env", -8, 8);
-            else if (w[i] == "track") ins.filterTrack = r.ranged(w[i + 1], "track", 0, 1);
-            else r.fail("unknown filter option '" + w[i] + "' (res, env, track)");
+            if (w[i] == "res")
+                ins.resonance = r.ranged(w[i + 1], "res", 0, 0.97);
+            else if (w[i] == "env")
+                ins.filterEnv = r.ranged(w[i + 1], "env", -8, 8);
+            else if (w[i] == "track")
+                ins.filterTrack = r.ranged(w[i + 1], "track", 0, 1);
+            else
+                r.fail("unknown filter option '" + w[i] + "' (res, env, track)");
         }
     } else if (key == "pitchenv") {
         r.arity(w, 2, 2);

@@ -86,7 +86,7 @@ struct Note {
 struct Score {
     std::string name;
     double tempo = 120.0;
-    double loopBeats = 0.0;  // > 0: a seamless loop
+    double loopBeats = 0.0;      // > 0: a seamless loop
     double lengthSeconds = 0.0;  // one-shots; 0: automatic
     int channels = 1;
     double peakDb = -1.0;

@@ -49,11 +49,12 @@ int stats(int argc, char** argv) {
                                            pcm.samples[(frames - 1) * size_t(ch) + size_t(c)]));
         }
         const double rms = std::sqrt(sum / double(std::max<size_t>(pcm.samples.size(), 1)));
-        std::printf("%s: %.4f s (%zu frames, %d ch), peak %.2f dBFS, RMS %.2f dBFS, "
-                    "clipped %zu, max step %d, seam step %d\n",
-                    argv[a], double(frames) / pcm.sampleRate, frames, ch,
-                    20.0 * std::log10(std::max(peak, 1) / 32767.0),
-                    20.0 * std::log10(std::max(rms, 1.0) / 32767.0), clipped, maxStep, seam);
+        std::printf(
+            "%s: %.4f s (%zu frames, %d ch), peak %.2f dBFS, RMS %.2f dBFS, "
+            "clipped %zu, max step %d, seam step %d\n",
+            argv[a], double(frames) / pcm.sampleRate, frames, ch,
+            20.0 * std::log10(std::max(peak, 1) / 32767.0),
+            20.0 * std::log10(std::max(rms, 1.0) / 32767.0), clipped, maxStep, seam);
     }
     return status;
 }

@@ -1,0 +1,41 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/World.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/render/Screen.h"
+
+namespace eng {
+
+ENG_REGISTER_COMPONENT(Canvas, [](auto& t) { t.field("sortOrder", &Canvas::sortOrder); });
+
+Vec2 Canvas::screenSizeOf(const GameObject& object) {
+    World* w = object.world();
+    const Screen* screen = w ? w->service<Screen>() : nullptr;
+    if (!screen) return {};
+    return {static_cast<float>(screen->width), static_cast<float>(screen->height)};
+}
+
+Vec2 Canvas::screenSize() const { return screenSizeOf(gameObject()); }
+
+float Canvas::scaleFactor() const {
+    const CanvasScaler* scaler = getComponent<CanvasScaler>();
+    if (!scaler) return 1.0f;
+    return scaler->scaleFor(screenSize());
+}
+
+Rect Canvas::rect() const {
+    const Vec2 screen = screenSize();
+    const float s = scaleFactor();
+    return {0.0f, 0.0f, screen.x / s, screen.y / s};
+}
+
+Canvas* Canvas::of(const GameObject& object) {
+    Canvas* found = nullptr;
+    for (const GameObject* o = &object; o; o = o->parent()) {
+        if (auto* c = o->getComponent<Canvas>()) found = c;
+    }
+    return found;
+}
+
+}  // namespace eng

@@ -1,0 +1,44 @@
+#pragma once
+// Places styled runs of text in a rect: lines break at '\n' (no wrapping), each line is
+// aligned horizontally, the block of lines vertically. Pieces of different sizes on one line
+// share the line's bottom. Works in whatever unit the measure function returns (screen pixels
+// when drawing).
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/ui/RichText.h"
+#include "engine/render/Rect.h"
+
+namespace eng {
+
+enum class TextAnchor {
+    UpperLeft = 0,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+
+struct PlacedText {
+    std::string text;  // one line's part of one run, no '\n'
+    RunStyle style;
+    Rect rect;       // where it is drawn, bottom-left origin
+};
+
+class TextLayout {
+public:
+    // Width and line height of a piece of text (no '\n') in the given style.
+    using Measure = std::function<Vec2(std::string_view text, const RunStyle& style)>;
+
+    static std::vector<PlacedText> layout(const std::vector<TextRun>& runs, const Rect& box,
+                                          TextAnchor anchor, const Measure& measure);
+};
+
+}  // namespace eng

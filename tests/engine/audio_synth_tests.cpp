@@ -96,6 +96,12 @@ TEST(AudioSynthClips, HaveTheirIntendedLengthsAreAudibleAndDoNotClip) {
             EXPECT_LE(seconds, 1.5);
             EXPECT_GT(rmsDb(p), -30.0);
         }
+        // Centred on zero: an offset wastes headroom and thumps when the sound starts.
+        for (int ch = 0; ch < p.channels; ++ch) {
+            double sum = 0.0;
+            for (size_t i = 0; i < p.frameCount(); ++i) sum += sample(p, i, ch);
+            EXPECT_LT(std::fabs(sum / double(p.frameCount())), 150.0) << "channel " << ch;
+        }
         // Loud but with headroom: nothing at full scale.
         const int peak = peakOf(p);
         EXPECT_LT(peak, 32000);

@@ -110,7 +110,9 @@ double oscillate(Wave wave, double phase, double dt, double duty, Rng& rng) {
             double v = phase < duty ? 1.0 : -1.0;
             v += polyBlep(phase, dt);
             v -= polyBlep(std::fmod(phase + 1.0 - duty, 1.0), dt);
-            return v;
+            // A narrow pulse averages away from zero; taking that off keeps the envelope from
+            // turning it into a low thump.
+            return v - (2.0 * duty - 1.0);
         }
         case Wave::Noise:
             return rng.bipolar();

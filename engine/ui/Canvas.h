@@ -6,6 +6,8 @@
 // A CanvasScaler on the same object sets how many pixels a canvas unit covers; without one a
 // unit is a pixel. The canvas covers the whole screen: its rect is (0, 0, screen / scale).
 // A canvas nested inside another canvas is drawn as part of the outer one.
+//
+// Scene JSON: {"type": "Canvas", "sortOrder": 0}
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/render/Rect.h"

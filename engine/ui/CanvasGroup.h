@@ -3,6 +3,8 @@
 // (groups nest by multiplying), `blocksRaycasts` false lets the pointer pass through the
 // subtree, `interactable` false makes its buttons ignore presses. A subtree whose alpha is 0
 // does not take the pointer either.
+//
+// Scene JSON: {"type": "CanvasGroup", "alpha": 1, "interactable": true, "blocksRaycasts": true}
 #include "engine/core/Component.h"
 
 namespace eng {

@@ -6,6 +6,9 @@
 //                        width ratio and the height ratio in log space by `matchWidthOrHeight`
 //                        (0: follow the width, 1: follow the height), so a screen twice as
 //                        wide and half as tall at 0.5 keeps the scale at 1.
+//
+// Scene JSON: {"type": "CanvasScaler", "scaleMode": "ConstantPixelSize" | "ScaleWithScreenSize",
+//   "referenceResolution": [1480, 720], "matchWidthOrHeight": 0, "scaleFactor": 1}
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 

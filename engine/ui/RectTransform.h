@@ -13,6 +13,9 @@
 // UI objects are placed by their RectTransform alone: the object's Transform position is not
 // used for layout or drawing. Code that moves a UI object in screen pixels uses
 // screenPosition() / setScreenPosition().
+//
+// Scene JSON: {"type": "RectTransform", "anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
+//   "pivot": [0.5, 0.5], "anchoredPosition": [0, 0], "sizeDelta": [100, 100]}
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/render/Rect.h"

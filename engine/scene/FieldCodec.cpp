@@ -9,8 +9,10 @@ bool readFields(const TypeInfo& info, void* object, const Json& value, LoadConte
     for (auto it = value.begin(); it != value.end(); ++it) {
         const std::string& key = it.key();
         if (key == "type") continue;
-        LoadContext::Scope s(ctx, key);
         const FieldInfo* f = info.field(key);
+        // A "comment" key is a note for whoever edits the file, unless the type has such a field.
+        if (!f && key == "comment") continue;
+        LoadContext::Scope s(ctx, key);
         if (!f) return ctx.fail(info.name + " has no field '" + key + "'");
         if (!f->read(object, it.value(), ctx)) return false;
     }

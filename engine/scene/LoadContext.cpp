@@ -15,8 +15,25 @@ bool LoadContext::fail(const std::string& message) {
     return false;
 }
 
+namespace {
+bool plainKey(const std::string& key) {
+    if (key.empty()) return false;
+    for (char c : key) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+}  // namespace
+
 void LoadContext::push(const std::string& key) {
-    path_.push_back(path_.empty() ? key : "." + key);
+    // Keys that are not plain names (override paths like "./Light") are quoted, so the path
+    // stays readable: overrides["./Light"].SpriteRenderer.color
+    if (!plainKey(key)) {
+        path_.push_back("[\"" + key + "\"]");
+    } else {
+        path_.push_back(path_.empty() ? key : "." + key);
+    }
 }
 
 void LoadContext::push(size_t index) { path_.push_back("[" + std::to_string(index) + "]"); }

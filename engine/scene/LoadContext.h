@@ -27,6 +27,9 @@ public:
     void push(size_t index);
     void pop();
     std::string jsonPath() const;
+    // The path as its parts, to resume building later at the same place (background loads).
+    const std::vector<std::string>& pathParts() const { return path_; }
+    void setPathParts(std::vector<std::string> parts) { path_ = std::move(parts); }
     class Scope {
     public:
         Scope(LoadContext& ctx, const std::string& key) : ctx_(ctx) { ctx_.push(key); }

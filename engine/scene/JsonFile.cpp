@@ -1,0 +1,55 @@
+#include "engine/scene/JsonFile.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace eng {
+
+bool JsonFile::read(const std::string& path, const std::string& label, Json& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = label + ": $: cannot open the file";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse(text.str(), label, out, error);
+}
+
+bool JsonFile::parse(std::string_view text, const std::string& label, Json& out, std::string& error) {
+    try {
+        out = Json::parse(text.begin(), text.end());
+        return true;
+    } catch (const Json::parse_error& e) {
+        // The library's text reads "[json.exception.parse_error.101] parse error at line 3,
+        // column 5: syntax error ..."; keep the part from "line".
+        std::string what = e.what();
+        const std::string marker = "parse error at ";
+        const size_t at = what.find(marker);
+        if (at != std::string::npos) {
+            error = label + ": " + what.substr(at + marker.size());
+        } else {
+            error = label + ": byte " + std::to_string(e.byte) + ": " + what;
+        }
+        return false;
+    }
+}
+
+std::string JsonFile::resolve(const std::string& path, const std::string& assetRoot) {
+    if (!path.empty() && path.front() == '/') return path;
+    return assetRoot + "/" + path;
+}
+
+std::string JsonFile::label(const std::string& path, const std::string& assetRoot) {
+    std::string root = assetRoot;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/') {
+        const size_t slash = root.rfind('/');
+        const std::string folder = slash == std::string::npos ? root : root.substr(slash + 1);
+        return folder + path.substr(root.size());
+    }
+    return path;
+}
+
+}  // namespace eng

@@ -1,0 +1,23 @@
+#pragma once
+// Reading JSON files for scene data. Syntax errors are reported with their line and column, in
+// the same "file: where: message" form as every other scene data error.
+#include <string>
+#include <string_view>
+
+#include "engine/scene/Reflect.h"
+
+namespace eng {
+
+class JsonFile {
+public:
+    // label is how the file is named in messages ("assets/scenes/menu.json").
+    static bool read(const std::string& path, const std::string& label, Json& out, std::string& error);
+    static bool parse(std::string_view text, const std::string& label, Json& out, std::string& error);
+    // The file's full path for an asset-relative one (absolute paths stay as they are).
+    static std::string resolve(const std::string& path, const std::string& assetRoot);
+    // "assets/scenes/menu.json" for a file under the asset root (named after the root's
+    // folder), otherwise the path as given.
+    static std::string label(const std::string& path, const std::string& assetRoot);
+};
+
+}  // namespace eng

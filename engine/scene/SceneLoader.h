@@ -1,0 +1,71 @@
+#pragma once
+// Loads one scene file into a tree of objects outside any world, in one go or in steps (for
+// background loads). A scene file:
+//   {"name": "Level 1", "objects": [<object>, ...]}     (objects: see ObjectBuilder.h)
+// References between objects name paths from the scene's roots ("Canvas/Score"); they are
+// resolved once every object exists. A malformed file is refused whole: the first fault is
+// reported as "file: json-path: message" and every object built so far is thrown away.
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/scene/AssetRoot.h"
+#include "engine/scene/LoadContext.h"
+#include "engine/scene/Reflect.h"
+
+namespace eng {
+
+class SceneLoader {
+public:
+    // file: asset-relative ("scenes/menu.json") or absolute.
+    explicit SceneLoader(const std::string& file, const std::string& assetRoot = defaultAssetRoot());
+    SceneLoader(const SceneLoader&) = delete;
+    SceneLoader& operator=(const SceneLoader&) = delete;
+
+    // Everything at once. Nothing is logged: the caller reports error().
+    bool loadAll();
+
+    // In steps: parse() first, then buildSome() until done(). The last buildSome() also
+    // resolves the references.
+    bool parse();
+    bool buildSome(size_t maxObjects);
+    bool parsed() const { return parsed_; }
+    bool done() const { return resolved_; }
+    bool failed() const { return !error_.empty(); }
+    // Share of the work done, 0..1: parsing, each object, resolving.
+    float fraction() const;
+    size_t objectCount() const { return totalObjects_; }
+
+    const std::string& error() const { return error_; }
+    const std::string& label() const { return label_; }
+    // The file's own "name", or empty.
+    const std::string& sceneName() const { return sceneName_; }
+    // The built roots (once done()); the loader keeps nothing.
+    std::vector<std::unique_ptr<GameObject>> takeRoots();
+
+private:
+    struct Pending {
+        const Json* spec;
+        GameObject* parent;
+        std::vector<std::string> path;
+    };
+    bool fail();
+    bool resolve();
+
+    std::string path_;
+    std::string label_;
+    LoadContext ctx_;
+    Json doc_;
+    std::string sceneName_;
+    std::string error_;
+    std::vector<Pending> stack_;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    size_t totalObjects_ = 0;
+    size_t builtObjects_ = 0;
+    bool parsed_ = false;
+    bool resolved_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,61 @@
+#include "engine/scene/TemplateLibrary.h"
+
+#include "engine/scene/JsonFile.h"
+
+namespace eng {
+
+TemplateLibrary& TemplateLibrary::global() {
+    static TemplateLibrary library;
+    return library;
+}
+
+std::shared_ptr<const Template> TemplateLibrary::load(const std::string& path, const std::string& assetRoot,
+                                                      std::string& error) {
+    return get(path, assetRoot, error, false);
+}
+
+std::shared_ptr<const Template> TemplateLibrary::loadForReference(const std::string& path,
+                                                                  const std::string& assetRoot,
+                                                                  std::string& error) {
+    return get(path, assetRoot, error, true);
+}
+
+std::shared_ptr<const Template> TemplateLibrary::get(const std::string& path, const std::string& assetRoot,
+                                                     std::string& error, bool allowLoading) {
+    const std::string full = JsonFile::resolve(path, assetRoot);
+    if (auto it = cache_.find(full); it != cache_.end()) return it->second;
+    const std::string label = JsonFile::label(full, assetRoot);
+    if (auto it = loading_.find(full); it != loading_.end()) {
+        if (allowLoading) return it->second;
+        error = label + ": object: the template contains an instance of itself";
+        return nullptr;
+    }
+
+    Json doc;
+    if (!JsonFile::read(full, label, doc, error)) return nullptr;
+    if (!doc.is_object()) {
+        error = label + ": $: expected {\"object\": {...}}";
+        return nullptr;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it.key() != "object" && it.key() != "comment") {
+            error = label + ": " + it.key() + ": unknown key (a template file has \"object\")";
+            return nullptr;
+        }
+    }
+    if (!doc.contains("object")) {
+        error = label + ": $: a template file needs \"object\"";
+        return nullptr;
+    }
+
+    auto tmpl = std::make_shared<const Template>(full, label, assetRoot, std::move(doc["object"]));
+    loading_[full] = tmpl;
+    std::unique_ptr<GameObject> trial = tmpl->build(error);
+    loading_.erase(full);
+    if (!trial) return nullptr;
+    trial.reset();
+    cache_[full] = tmpl;
+    return tmpl;
+}
+
+}  // namespace eng

@@ -1,0 +1,34 @@
+#pragma once
+// Loads template files once and keeps them. A template is checked when it is first loaded (one
+// copy is built and thrown away), so later copies build without surprises.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/scene/Template.h"
+
+namespace eng {
+
+class TemplateLibrary {
+public:
+    static TemplateLibrary& global();
+
+    // path is asset-relative ("templates/coin.json") or absolute. Returns null with error set
+    // ("file: json-path: message") if the file is missing or malformed. Nothing is logged.
+    std::shared_ptr<const Template> load(const std::string& path, const std::string& assetRoot, std::string& error);
+    // The same, except that a template still being checked is handed out as it is: a field of
+    // a template may name the template it sits in, but a template may not contain itself.
+    std::shared_ptr<const Template> loadForReference(const std::string& path, const std::string& assetRoot,
+                                                     std::string& error);
+    // True while the file's first check is under way.
+    bool isLoading(const std::string& fullPath) const { return loading_.count(fullPath) != 0; }
+    void clear() { cache_.clear(); }
+
+private:
+    std::shared_ptr<const Template> get(const std::string& path, const std::string& assetRoot, std::string& error,
+                                        bool allowLoading);
+    std::map<std::string, std::shared_ptr<const Template>> cache_;
+    std::map<std::string, std::shared_ptr<const Template>> loading_;
+};
+
+}  // namespace eng

@@ -1,0 +1,32 @@
+#include "engine/scene/TemplateRef.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/AssetRoot.h"
+#include "engine/scene/TemplateLibrary.h"
+
+namespace eng {
+
+TemplateRef TemplateRef::load(const std::string& path, const std::string& assetRoot) {
+    std::string error;
+    auto t = TemplateLibrary::global().load(path, assetRoot, error);
+    if (!t) logError(error);
+    return TemplateRef(std::move(t));
+}
+
+TemplateRef TemplateRef::load(const std::string& path) { return load(path, defaultAssetRoot()); }
+
+bool FieldCodec<TemplateRef>::read(const Json& v, TemplateRef& out, LoadContext& ctx) {
+    if (v.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!v.is_string()) return ctx.fail("expected a template file path or null");
+    const std::string path = v.get<std::string>();
+    std::string error;
+    auto t = TemplateLibrary::global().loadForReference(path, ctx.assetRoot(), error);
+    if (!t) return ctx.fail("template '" + path + "' cannot be used: " + error);
+    out = TemplateRef(std::move(t));
+    return true;
+}
+
+}  // namespace eng

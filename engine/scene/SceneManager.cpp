@@ -1,0 +1,166 @@
+#include "engine/scene/SceneManager.h"
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+SceneManager::SceneManager(World& world, std::string assetRoot)
+    : world_(world), assetRoot_(std::move(assetRoot)), self_(std::make_shared<SceneManager*>(this)) {
+    world_.addSystem(this);
+    world_.setService<SceneManager>(this);
+}
+
+SceneManager::~SceneManager() {
+    *self_ = nullptr;
+    world_.removeSystem(this);
+    if (world_.service<SceneManager>() == this) world_.setService<SceneManager>(nullptr);
+}
+
+bool SceneManager::loadBuildList(const std::string& file) {
+    std::string error;
+    auto list = BuildList::load(file, assetRoot_, error);
+    if (!list) {
+        logError(error);
+        return false;
+    }
+    buildList_ = std::move(*list);
+    return true;
+}
+
+std::string SceneManager::sceneNameAt(int index) const {
+    const BuildListEntry* e = buildList_.at(index);
+    return e ? e->name : std::string();
+}
+
+int SceneManager::indexOf(std::string_view name) const {
+    const BuildListEntry* e = buildList_.find(name);
+    return e ? e->index : -1;
+}
+
+const BuildListEntry* SceneManager::entryOrLog(int index) const {
+    const BuildListEntry* e = buildList_.at(index);
+    if (!e) {
+        logError("scene " + std::to_string(index) + " is not in the build list (it holds " +
+                 (sceneCount() == 0 ? std::string("no scenes") : "0 to " + std::to_string(sceneCount() - 1)) +
+                 "); the current scene stays");
+    }
+    return e;
+}
+
+const BuildListEntry* SceneManager::entryOrLog(std::string_view name) const {
+    const BuildListEntry* e = buildList_.find(name);
+    if (!e) logError("scene '" + std::string(name) + "' is not in the build list; the current scene stays");
+    return e;
+}
+
+void SceneManager::swapIn(const BuildListEntry& entry, std::vector<std::unique_ptr<GameObject>> roots) {
+    world_.loadScene(entry.index, entry.name, [&roots](World& w) {
+        for (auto& r : roots) w.adopt(std::move(r));
+    });
+}
+
+bool SceneManager::loadScene(std::string_view name) {
+    const BuildListEntry* e = entryOrLog(name);
+    return e && loadScene(e->index);
+}
+
+bool SceneManager::loadScene(int index) {
+    const BuildListEntry* e = entryOrLog(index);
+    if (!e) return false;
+    SceneLoader loader(e->file, assetRoot_);
+    if (!loader.loadAll()) {
+        logError(loader.error());
+        return false;
+    }
+    auto roots = std::make_shared<std::vector<std::unique_ptr<GameObject>>>(loader.takeRoots());
+    std::weak_ptr<SceneManager*> self = self_;
+    BuildListEntry entry = *e;
+    world_.requestSceneChange([self, roots, entry](World&) {
+        auto alive = self.lock();
+        if (!alive || !*alive) return;
+        SceneManager& m = **alive;
+        m.cancelLoads(nullptr);
+        m.swapIn(entry, std::move(*roots));
+    });
+    return true;
+}
+
+bool SceneManager::loadSceneNow(int index) {
+    const BuildListEntry* e = entryOrLog(index);
+    if (!e) return false;
+    SceneLoader loader(e->file, assetRoot_);
+    if (!loader.loadAll()) {
+        logError(loader.error());
+        return false;
+    }
+    cancelLoads(nullptr);
+    swapIn(*e, loader.takeRoots());
+    return true;
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int index) {
+    const BuildListEntry* e = entryOrLog(index);
+    if (!e) return nullptr;
+    auto load = std::make_shared<AsyncLoad>(e->index, e->name, std::make_unique<SceneLoader>(e->file, assetRoot_));
+    loads_.push_back(load);
+    return load;
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(std::string_view name) {
+    const BuildListEntry* e = entryOrLog(name);
+    return e ? loadSceneAsync(e->index) : nullptr;
+}
+
+void SceneManager::step(AsyncLoad& load) {
+    using State = AsyncLoad::State;
+    SceneLoader& loader = *load.loader_;
+    bool ok = true;
+    if (load.state_ == State::Queued) {
+        ok = loader.parse();
+        if (ok) load.state_ = State::Building;
+    } else if (load.state_ == State::Building) {
+        ok = loader.buildSome(objectsPerFrame_);
+        if (ok && loader.done()) load.state_ = State::Ready;
+    }
+    if (!ok) {
+        load.failedAt_ = load.progress();
+        load.state_ = State::Failed;
+        load.error_ = loader.error();
+        logError(load.error_);
+    }
+}
+
+void SceneManager::cancelLoads(const AsyncLoad* except) {
+    for (auto& l : loads_) {
+        if (l.get() == except || l->isDone()) continue;
+        l->failedAt_ = l->progress();
+        l->state_ = AsyncLoad::State::Failed;
+        l->error_ = "cancelled: another scene was loaded first";
+        l->loader_.reset();
+    }
+    std::erase_if(loads_, [except](const auto& l) { return l.get() != except; });
+}
+
+void SceneManager::endFrame(World&) {
+    if (loads_.empty()) return;
+    // Steps may swap scenes (and cancel the other loads): work on a copy of the list.
+    const auto loads = loads_;
+    for (const auto& load : loads) {
+        if (load->isDone()) continue;
+        step(*load);
+        if (load->ready() && load->allowSceneActivation) {
+            cancelLoads(load.get());
+            const BuildListEntry* e = buildList_.at(load->index_);
+            BuildListEntry entry = e ? *e : BuildListEntry{load->index_, load->name_, {}};
+            auto roots = load->loader_->takeRoots();
+            load->loader_.reset();
+            load->state_ = AsyncLoad::State::Done;
+            loads_.clear();
+            swapIn(entry, std::move(roots));
+            break;
+        }
+    }
+    std::erase_if(loads_, [](const auto& l) { return l->isDone(); });
+}
+
+}  // namespace eng

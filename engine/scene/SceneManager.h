@@ -1,0 +1,84 @@
+#pragma once
+// Scenes by build list index and name, loaded at once or in the background. The manager is a
+// System of its World (it does its work in phase 6, at the end of the frame) and a service
+// (world.service<SceneManager>()).
+//
+//   loadScene(name or index)   builds the scene now and swaps it in at the end of the frame
+//   loadSceneAsync(index)      builds it over the next frames (parse in the first, then a batch
+//                              of objects per frame), swaps it at the end of the frame in which
+//                              it is both built and allowed to activate
+//
+// An index or name that is not in the build list, and a scene file that does not load, give one
+// logged error and leave the current scene as it is. Objects kept across scenes
+// (World::keepAcrossScenes) survive every swap; the old scene's routines end with it.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/System.h"
+#include "engine/core/World.h"
+#include "engine/scene/AssetRoot.h"
+#include "engine/scene/AsyncLoad.h"
+#include "engine/scene/BuildList.h"
+
+namespace eng {
+
+class SceneManager : public System {
+public:
+    static constexpr size_t kDefaultObjectsPerFrame = 32;
+
+    explicit SceneManager(World& world, std::string assetRoot = defaultAssetRoot());
+    ~SceneManager() override;
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    // Reads the build list (asset-relative path); logs the error and keeps the old list on failure.
+    bool loadBuildList(const std::string& file = "scenes/build_list.json");
+    void setBuildList(BuildList list) { buildList_ = std::move(list); }
+    const BuildList& buildList() const { return buildList_; }
+
+    int sceneCount() const { return buildList_.size(); }
+    // Empty for an index that is not in the list.
+    std::string sceneNameAt(int index) const;
+    // -1 for a name that is not in the list.
+    int indexOf(std::string_view name) const;
+
+    // Builds the scene now and swaps it in at the end of the frame. False (one logged error) if
+    // the scene is not in the list or its file does not load; the current scene stays.
+    bool loadScene(std::string_view name);
+    bool loadScene(int index);
+    // Builds and swaps at once (program start, tests).
+    bool loadSceneNow(int index);
+
+    // Starts a background load. Null (one logged error) for an index or name not in the list.
+    std::shared_ptr<AsyncLoad> loadSceneAsync(int index);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
+    size_t pendingLoads() const { return loads_.size(); }
+
+    // How many objects a background load builds per frame (a test hook; at least 1).
+    void setObjectsPerFrame(size_t n) { objectsPerFrame_ = n == 0 ? 1 : n; }
+    size_t objectsPerFrame() const { return objectsPerFrame_; }
+
+    const std::string& assetRoot() const { return assetRoot_; }
+    World& world() const { return world_; }
+
+    void endFrame(World& world) override;
+
+private:
+    const BuildListEntry* entryOrLog(int index) const;
+    const BuildListEntry* entryOrLog(std::string_view name) const;
+    void swapIn(const BuildListEntry& entry, std::vector<std::unique_ptr<GameObject>> roots);
+    void step(AsyncLoad& load);
+    void cancelLoads(const AsyncLoad* except);
+
+    World& world_;
+    std::string assetRoot_;
+    BuildList buildList_;
+    std::vector<std::shared_ptr<AsyncLoad>> loads_;
+    size_t objectsPerFrame_ = kDefaultObjectsPerFrame;
+    // Lets a requested scene change outlive this manager safely.
+    std::shared_ptr<SceneManager*> self_;
+};
+
+}  // namespace eng

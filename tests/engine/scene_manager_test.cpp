@@ -1,0 +1,257 @@
+// The build list, loading by name or index at the end of the frame, and background loading
+// with held activation.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/TemplateLibrary.h"
+#include "scene_test_types.h"
+
+namespace {
+
+using namespace scenetest;
+
+const std::string kRoot = std::string(DS_TEST_DATA) + "/scenes";
+constexpr float kDt = 1.0f / 60.0f;
+
+class SceneManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        events().clear();
+        tickerSteps() = 0;
+        ASSERT_TRUE(scenes.loadBuildList("build_list.json"));
+        ASSERT_TRUE(scenes.loadSceneNow(0));
+        events().clear();
+    }
+    std::vector<std::string> rootNames() const {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < world.rootCount(); ++i) names.push_back(world.root(i)->name);
+        return names;
+    }
+    eng::World world;
+    eng::SceneManager scenes{world, kRoot};
+};
+
+TEST_F(SceneManagerTest, BuildListLookups) {
+    EXPECT_EQ(world.service<eng::SceneManager>(), &scenes);
+    EXPECT_EQ(scenes.sceneCount(), 4);
+    EXPECT_EQ(scenes.sceneNameAt(0), "Menu");
+    EXPECT_EQ(scenes.sceneNameAt(2), "Level 2");
+    EXPECT_EQ(scenes.sceneNameAt(4), "");
+    EXPECT_EQ(scenes.sceneNameAt(-1), "");
+    EXPECT_EQ(scenes.indexOf("Level 1"), 1);
+    EXPECT_EQ(scenes.indexOf("level 1"), -1);
+    EXPECT_EQ(scenes.indexOf("Level 9"), -1);
+    EXPECT_EQ(world.sceneIndex(), 0);
+    EXPECT_EQ(world.sceneName(), "Menu");
+}
+
+TEST(BuildListFile, MalformedListsAreRefusedAtTheirPath) {
+    struct Case {
+        const char* json;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"index": 0})", "list.json: $: expected a list"},
+        {R"([{"index": 0, "name": "Menu"}])", "list.json: [0]: a build list entry needs \"file\""},
+        {R"([{"index": 0, "name": "Menu", "file": "m.json", "scene": 1}])", "list.json: [0].scene: unknown key"},
+        {R"([{"index": "0", "name": "Menu", "file": "m.json"}])", "list.json: [0].index: expected a whole number"},
+        {R"([{"index": 0, "name": "A", "file": "a"}, {"index": 0, "name": "B", "file": "b"}])",
+         "list.json: [1].index: index 0 is already used by entry 0"},
+        {R"([{"index": 0, "name": "A", "file": "a"}, {"index": 1, "name": "A", "file": "b"}])",
+         "list.json: [1].name: name 'A' is already used"},
+        {R"([{"index": 0, "name": "A", "file": "a"}, {"index": 2, "name": "B", "file": "b"}])",
+         "list.json: $: index 1 is missing"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        auto list = eng::BuildList::parse(eng::Json::parse(c.json), "list.json", error);
+        EXPECT_FALSE(list) << c.json;
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
+    }
+    std::string error;
+    auto ok = eng::BuildList::parse(
+        eng::Json::parse(R"([{"index": 1, "name": "Level 1", "file": "l"}, {"index": 0, "name": "Menu", "file": "m"}])"),
+        "list.json", error);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(ok->at(0)->name, "Menu");
+    EXPECT_EQ(ok->find("Level 1")->index, 1);
+}
+
+TEST_F(SceneManagerTest, LoadByNameReplacesTheSceneAtTheEndOfTheFrame) {
+    eng::GameObject& keeper = world.createObject("Keeper");
+    world.keepAcrossScenes(keeper);
+    eng::ObjectHandle menuRoot = world.find("MenuRoot")->handle();
+
+    ASSERT_TRUE(scenes.loadScene("Level 1"));
+    // Nothing changes until the frame ends.
+    EXPECT_EQ(world.sceneName(), "Menu");
+    EXPECT_TRUE(menuRoot);
+    EXPECT_TRUE(events().empty());
+
+    world.frame(kDt);
+    EXPECT_EQ(world.sceneIndex(), 1);
+    EXPECT_EQ(world.sceneName(), "Level 1");
+    EXPECT_FALSE(menuRoot);
+    EXPECT_EQ(rootNames(), (std::vector<std::string>{"Keeper", "LevelRoot"}));
+    // The menu ran its last frame, then went; the level was created and started.
+    EXPECT_EQ(events(), (std::vector<std::string>{"MenuRoot:frame", "MenuRoot:destroy", "LevelRoot:create",
+                                                  "LevelRoot:start"}));
+}
+
+TEST_F(SceneManagerTest, LoadByIndexAlsoWaitsForTheEndOfTheFrame) {
+    ASSERT_TRUE(scenes.loadScene(2));
+    EXPECT_EQ(world.sceneIndex(), 0);
+    world.frame(kDt);
+    EXPECT_EQ(world.sceneIndex(), 2);
+    EXPECT_EQ(world.sceneName(), "Level 2");
+    ASSERT_NE(world.find("Shaft/Row11"), nullptr);
+}
+
+TEST_F(SceneManagerTest, UnknownSceneIsOneErrorAndTheSceneStays) {
+    eng::LogCapture log;
+    EXPECT_FALSE(scenes.loadScene("Level 46"));
+    EXPECT_EQ(log.count(eng::LogLevel::Error), 1);
+    EXPECT_TRUE(log.contains("'Level 46' is not in the build list", eng::LogLevel::Error));
+    log.clear();
+    EXPECT_FALSE(scenes.loadScene(46));
+    EXPECT_EQ(scenes.loadSceneAsync(46), nullptr);
+    EXPECT_EQ(scenes.loadSceneAsync("Nowhere"), nullptr);
+    EXPECT_EQ(scenes.loadSceneAsync(-1), nullptr);
+    EXPECT_EQ(log.count(eng::LogLevel::Error), 4);
+    EXPECT_TRUE(log.contains("scene 46 is not in the build list (it holds 0 to 3)", eng::LogLevel::Error));
+
+    for (int i = 0; i < 3; ++i) world.frame(kDt);
+    EXPECT_EQ(world.sceneIndex(), 0);
+    EXPECT_EQ(rootNames(), (std::vector<std::string>{"MenuRoot", "MenuCamera"}));
+    EXPECT_EQ(log.count(eng::LogLevel::Error), 4);
+}
+
+TEST_F(SceneManagerTest, BackgroundLoadRisesToNineTenthsHoldsThenSwaps) {
+    eng::GameObject& keeper = world.createObject("Keeper");
+    keeper.addComponent<SceneTicker>();
+    world.keepAcrossScenes(keeper);
+    world.frame(kDt);  // the keeper's routine starts
+    const eng::ObjectHandle menuRoot = world.find("MenuRoot")->handle();
+
+    scenes.setObjectsPerFrame(3);  // 14 objects: parse, then five batches
+    auto load = scenes.loadSceneAsync(2);
+    ASSERT_TRUE(load);
+    load->allowSceneActivation = false;
+    EXPECT_FLOAT_EQ(load->progress(), 0.0f);
+    EXPECT_FALSE(load->isDone());
+
+    std::vector<float> seen;
+    for (int i = 0; i < 6; ++i) {
+        world.frame(kDt);
+        seen.push_back(load->progress());
+    }
+    // Parsing in the first frame, then a batch of three objects a frame, then resolved.
+    const float units = 14 + 2;
+    const std::vector<float> expected = {0.9f * 1 / units,  0.9f * 4 / units,  0.9f * 7 / units,
+                                         0.9f * 10 / units, 0.9f * 13 / units, 0.9f};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], expected[i], 1e-5) << i;
+    EXPECT_TRUE(load->ready());
+
+    // Held: the old scene goes on, nothing of the new one has run.
+    const int stepsBefore = tickerSteps();
+    for (int i = 0; i < 10; ++i) world.frame(kDt);
+    EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+    EXPECT_FALSE(load->isDone());
+    EXPECT_EQ(world.sceneIndex(), 0);
+    EXPECT_TRUE(menuRoot);
+    EXPECT_EQ(tickerSteps(), stepsBefore + 20);  // the menu's and the keeper's routines
+    for (const auto& e : events()) EXPECT_EQ(e, "MenuRoot:frame");
+
+    load->allowSceneActivation = true;
+    world.frame(kDt);
+    EXPECT_TRUE(load->isDone());
+    EXPECT_FALSE(load->failed());
+    EXPECT_FLOAT_EQ(load->progress(), 1.0f);
+    EXPECT_EQ(world.sceneIndex(), 2);
+    EXPECT_EQ(world.sceneName(), "Level 2");
+    EXPECT_FALSE(menuRoot);
+    EXPECT_EQ(rootNames(), (std::vector<std::string>{"Keeper", "Shaft", "Camera"}));
+    EXPECT_EQ(scenes.pendingLoads(), 0u);
+
+    // The menu's routine ended with its scene; the keeper's goes on.
+    const int stepsAfterSwap = tickerSteps();
+    world.frame(kDt);
+    world.frame(kDt);
+    EXPECT_EQ(tickerSteps(), stepsAfterSwap + 2);
+}
+
+TEST_F(SceneManagerTest, SmallSceneWithActivationAllowedSwapsWithinThreeFrames) {
+    auto load = scenes.loadSceneAsync("Level 1");
+    ASSERT_TRUE(load);
+    int frames = 0;
+    while (!load->isDone() && frames < 10) {
+        world.frame(kDt);
+        ++frames;
+    }
+    EXPECT_LE(frames, 3);
+    EXPECT_GE(frames, 2);
+    EXPECT_EQ(world.sceneName(), "Level 1");
+}
+
+TEST_F(SceneManagerTest, MalformedSceneInTheBackgroundFailsAndTheSceneStays) {
+    eng::LogCapture log;
+    auto load = scenes.loadSceneAsync(3);
+    ASSERT_TRUE(load);
+    for (int i = 0; i < 5; ++i) world.frame(kDt);
+    EXPECT_TRUE(load->isDone());
+    EXPECT_TRUE(load->failed());
+    EXPECT_LT(load->progress(), 0.9f);
+    EXPECT_EQ(log.count(eng::LogLevel::Error), 1);
+    EXPECT_EQ(load->error(), "scenes/scenes/broken.json: objects[1].components[0].speed: expected a number");
+    EXPECT_TRUE(log.contains(load->error(), eng::LogLevel::Error));
+    EXPECT_EQ(world.sceneIndex(), 0);
+    EXPECT_EQ(rootNames(), (std::vector<std::string>{"MenuRoot", "MenuCamera"}));
+    // The object built before the fault never joined the world.
+    for (const auto& e : events()) EXPECT_EQ(e, "MenuRoot:frame");
+    EXPECT_EQ(scenes.pendingLoads(), 0u);
+}
+
+TEST_F(SceneManagerTest, AnImmediateLoadCancelsAHeldBackgroundLoad) {
+    auto load = scenes.loadSceneAsync(2);
+    load->allowSceneActivation = false;
+    world.frame(kDt);
+    ASSERT_TRUE(scenes.loadScene("Level 1"));
+    world.frame(kDt);
+    EXPECT_EQ(world.sceneName(), "Level 1");
+    EXPECT_TRUE(load->isDone());
+    EXPECT_TRUE(load->failed());
+    load->allowSceneActivation = true;
+    for (int i = 0; i < 10; ++i) world.frame(kDt);
+    EXPECT_EQ(world.sceneName(), "Level 1");
+}
+
+TEST_F(SceneManagerTest, SceneSwappedFromARoutineOfTheOldScene) {
+    // A component of the menu drives the load the way the game's loading screens do.
+    struct Driver : eng::Component {
+        std::shared_ptr<eng::AsyncLoad>* out = nullptr;
+        static eng::Routine run(eng::ObjectHandle self, std::shared_ptr<eng::AsyncLoad>* out) {
+            auto* scenes = self->world()->service<eng::SceneManager>();
+            auto load = scenes->loadSceneAsync(1);
+            *out = load;
+            load->allowSceneActivation = false;
+            while (!load->isDone()) {
+                if (load->progress() >= 0.9f) load->allowSceneActivation = true;
+                co_await eng::nextFrame();
+            }
+        }
+    };
+    std::shared_ptr<eng::AsyncLoad> load;
+    auto& d = world.find("MenuRoot")->addComponent<Driver>();
+    d.startRoutine(Driver::run(d.gameObject().handle(), &load));
+    ASSERT_TRUE(load);
+    for (int i = 0; i < 5 && !load->isDone(); ++i) world.frame(kDt);
+    EXPECT_TRUE(load->isDone());
+    EXPECT_EQ(world.sceneName(), "Level 1");
+    EXPECT_EQ(world.routineCount(), 0u);
+}
+
+}  // namespace

@@ -3,7 +3,7 @@
 // a Tintable component (sprite renderer, UI image, text label), uniform or per-axis scale
 // (relative to the scale at the animator's start), position offset (added to the start local
 // position) and rotation offset. Plays while enabled; disabling stops it where it is (the values
-// stay), enabling again resumes from the time it had reached.
+// stay), enabling it again restarts it from the beginning.
 //
 // Scene JSON: {"type": "Animator", "loop": true, "speed": 1,
 //   "tracks": [{"property": "alpha", "keys": [[0, 1], [0.25, 0.2], [0.5, 1]]}]}
@@ -23,7 +23,7 @@ class Tintable;
 enum class AnimProperty { Alpha, ColorR, ColorG, ColorB, Scale, ScaleX, ScaleY, PositionX, PositionY, Rotation };
 
 struct AnimationTrack {
-    std::string property;  // one of the names above
+    AnimProperty property = AnimProperty::Alpha;  // by name in scene files
     EasingCurve keys;
 };
 
@@ -41,6 +41,7 @@ public:
     bool finished() const { return !loop && time_ >= duration(); }
 
     void onCreate() override;
+    void onEnable() override;
     void onFrame() override;
 
 private:
@@ -48,9 +49,10 @@ private:
     void apply();
     float time_ = 0.0f;
     bool captured_ = false;
-    Vec3 basePosition_;
+    bool everEnabled_ = false;
     Vec2 baseScale_{1, 1};
-    float baseRotation_ = 0.0f;
+    Vec2 appliedOffset_;       // position offset currently added to the object
+    float appliedRotation_ = 0.0f;
     Tintable* target_ = nullptr;
 };
 

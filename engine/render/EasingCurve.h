@@ -12,6 +12,10 @@
 namespace eng {
 
 struct CurveKey {
+    CurveKey() = default;
+    CurveKey(float t, float v) : time(t), value(v) {}
+    CurveKey(float t, float v, float in, float out) : time(t), value(v), inTangent(in), outTangent(out) {}
+
     float time = 0.0f;
     float value = 0.0f;
     std::optional<float> inTangent;   // slope arriving at the key (value per second)

@@ -56,6 +56,7 @@ private:
     Renderer& renderer_;
     std::vector<Overlay> overlays_;
     std::vector<Item> items_;
+    std::vector<Renderable*> found_;
     int nextOverlayId_ = 1;
     bool overlaysDirty_ = false;
     float pixelsPerUnit_ = 0.0f;

@@ -117,10 +117,13 @@ private:
     void queueQuad(const Texture* texture, const Vec2 corners[4], const Vec2 uv[4], Color color);
     void queueTriangle(const Vec2& a, const Vec2& b, const Vec2& c, Color color);
     void switchTexture(const Texture* texture);
-    float flipY(float y) const;
     void applyClip();
 
+    void queueLocalRect(const Texture* texture, const Quad& quad, Vec2 lo, Vec2 hi, Vec2 uvLo,
+                        Vec2 uvHi, float cosA, float sinA);
+
     void* native_;
+    std::shared_ptr<bool> alive_;
     std::unique_ptr<SpriteCache> sprites_;
     std::unique_ptr<TextRenderer> text_;
     std::vector<Vertex> vertices_;
@@ -129,8 +132,7 @@ private:
     std::vector<Rect> clips_;
     RenderStats stats_;
     RenderStats lastStats_;
-    mutable int cachedWidth_ = 0;
-    mutable int cachedHeight_ = 0;
+    float outHeight_ = 0.0f;  // target height, for the flip to SDL's top-left origin
 };
 
 }  // namespace eng

@@ -24,8 +24,8 @@ public:
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
 
-    // The image rasterised so that its larger side matches the box (pixelWidth x pixelHeight,
-    // aspect kept). A failed load logs once per path and returns an invalid Sprite.
+    // The image rasterised to fit inside pixelWidth x pixelHeight, aspect kept (SVG), or loaded
+    // at its own size (bitmaps). A failed load logs once per path and returns an invalid Sprite.
     Sprite get(const SpriteRef& ref, int pixelWidth, int pixelHeight);
     // The image at its natural size times `scale` (texture pixels per design pixel).
     Sprite getScaled(const SpriteRef& ref, float scale);

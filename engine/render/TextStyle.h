@@ -16,7 +16,7 @@ struct TextStyle {
     std::string font;             // a TTF path; empty: the game's regular or bold face
     TextAlign align = TextAlign::Left;
     TextVAlign valign = TextVAlign::Top;
-    bool wrap = false;            // wrap at the box's width (word by word)
+    bool wrap = false;            // wrap at the box's width (word by word); '\n' always breaks
     float lineSpacing = 1.0f;     // multiple of the font's line height
 };
 

@@ -1,13 +1,16 @@
 #pragma once
 // A GPU (or software-renderer) texture owned through a shared_ptr. Made by the Renderer; freed
 // when the last holder lets go. The native handle is only for the renderer's own .cpp files.
+#include <memory>
 #include <string>
 
 namespace eng {
 
 class Texture {
 public:
-    Texture(void* native, int width, int height);
+    // `rendererAlive` reads false once the renderer that made the texture is gone (it freed the
+    // native texture with itself).
+    Texture(void* native, int width, int height, std::shared_ptr<const bool> rendererAlive);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -22,6 +25,7 @@ private:
     void* native_;
     int width_;
     int height_;
+    std::shared_ptr<const bool> rendererAlive_;
 };
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 // each event to handleEvent().
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
@@ -55,7 +56,11 @@ public:
 
     // Shows the frame (offscreen: keeps it for screenshots).
     void present();
-    // Writes the last presented frame as a PNG.
+    // Real windows: copy each frame before it is shown, so saveScreenshot has the last presented
+    // frame (costs a read-back per frame; turn on only when a screenshot is wanted).
+    void setKeepLastFrame(bool keep);
+    // Writes the last presented frame as a PNG (real windows without setKeepLastFrame: the frame
+    // being drawn).
     bool saveScreenshot(const std::string& path, std::string& error);
 
 private:
@@ -71,6 +76,10 @@ private:
     bool fullscreen_ = false;
     bool minimized_ = false;
     bool videoInit_ = false;
+    bool keepLastFrame_ = false;
+    std::vector<uint32_t> lastFrame_;
+    int lastWidth_ = 0;
+    int lastHeight_ = 0;
 };
 
 }  // namespace eng

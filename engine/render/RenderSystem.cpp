@@ -1,0 +1,101 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/Renderable.h"
+#include "engine/render/SpriteCache.h"
+
+namespace eng {
+
+namespace {
+
+// Cached rasterisations nobody holds are dropped after this many frames.
+constexpr uint64_t kSpriteKeepFrames = 600;
+
+void gatherRecursive(GameObject& o, std::vector<Renderable*>& out) {
+    if (!o.activeSelf() || o.isDestroyed()) return;
+    for (size_t i = 0; i < o.componentCount(); ++i) {
+        if (auto* r = dynamic_cast<Renderable*>(o.component(i)); r && r->enabled()) out.push_back(r);
+    }
+    for (size_t i = 0; i < o.childCount(); ++i) gatherRecursive(*o.child(i), out);
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(Renderer& renderer) : renderer_(renderer) {
+    items_.reserve(512);
+    found_.reserve(512);
+}
+
+int RenderSystem::addOverlay(int order, OverlayFn fn) {
+    const int id = nextOverlayId_++;
+    overlays_.push_back({id, order, std::move(fn)});
+    std::stable_sort(overlays_.begin(), overlays_.end(),
+                     [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
+    return id;
+}
+
+void RenderSystem::removeOverlay(int id) {
+    // Overlays may remove themselves while drawing: clear now, erase after the pass.
+    for (auto& o : overlays_) {
+        if (o.id == id) {
+            o.fn = nullptr;
+            overlaysDirty_ = true;
+        }
+    }
+}
+
+void RenderSystem::gather(World& world) {
+    found_.clear();
+    for (size_t i = 0; i < world.rootCount(); ++i) gatherRecursive(*world.root(i), found_);
+    items_.clear();
+    int seq = 0;
+    for (Renderable* r : found_) {
+        items_.push_back({r, static_cast<int>(r->sortingLayer), r->orderInLayer,
+                          r->transform().position().z, r->batchKey(), seq++});
+    }
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;  // farther from the camera first
+        if (a.key != b.key) return a.key < b.key;
+        return a.sequence < b.sequence;
+    });
+}
+
+void RenderSystem::render(World& world) {
+    Camera* cam = Camera::main(world);
+    renderer_.beginFrame(cam ? cam->backgroundColor : fallbackBackground);
+    int drawn = 0;
+    if (cam) {
+        WorldView view;
+        view.camera = cam;
+        view.cameraPosition = cam->transform().position().xy();
+        view.screenSize = renderer_.size();
+        const float half = cam->orthographicSize > 1e-6f ? cam->orthographicSize : 1e-6f;
+        view.pixelsPerUnit = view.screenSize.y / (2.0f * half);
+        view.renderer = &renderer_;
+        view.sprites = &renderer_.sprites();
+        pixelsPerUnit_ = view.pixelsPerUnit;
+        gather(world);
+        for (const Item& it : items_) drawn += it.renderable->draw(view);
+    }
+    if (auto* dd = world.service<DebugDraw>()) dd->draw(renderer_, world);
+    for (size_t i = 0; i < overlays_.size(); ++i) {
+        if (overlays_[i].fn) overlays_[i].fn(renderer_, world);
+    }
+    if (overlaysDirty_) {
+        overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [](const Overlay& o) { return !o.fn; }),
+                        overlays_.end());
+        overlaysDirty_ = false;
+    }
+    renderer_.currentStats().sprites = drawn;
+    renderer_.endFrame();
+    renderer_.sprites().nextFrame();
+    renderer_.sprites().trim(kSpriteKeepFrames);
+}
+
+}  // namespace eng

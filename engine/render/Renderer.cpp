@@ -1,0 +1,414 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/core/Log.h"
+#include "engine/render/SpriteCache.h"
+#include "engine/render/TextRenderer.h"
+
+namespace eng {
+
+namespace {
+
+SDL_Renderer* sdl(void* p) { return static_cast<SDL_Renderer*>(p); }
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); }
+
+bool endsWithSvg(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".svg";
+}
+
+constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
+
+}  // namespace
+
+Renderer::Renderer(void* nativeRenderer)
+    : native_(nativeRenderer), alive_(std::make_shared<bool>(true)) {
+    SDL_SetRenderDrawBlendMode(sdl(native_), SDL_BLENDMODE_BLEND);
+    outHeight_ = static_cast<float>(height());
+    sprites_ = std::make_unique<SpriteCache>(*this);
+    text_ = std::make_unique<TextRenderer>(*this);
+    vertices_.reserve(4096);
+    indices_.reserve(6144);
+}
+
+Renderer::~Renderer() {
+    // Cached textures go first, while the native renderer still exists; any Texture held
+    // elsewhere afterwards no longer frees itself.
+    text_.reset();
+    sprites_.reset();
+    *alive_ = false;
+}
+
+int Renderer::width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl(native_), &w, &h);
+    return w;
+}
+
+int Renderer::height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl(native_), &w, &h);
+    return h;
+}
+
+void Renderer::beginFrame(Color clearColor) {
+    stats_ = {};
+    outHeight_ = static_cast<float>(height());
+    clips_.clear();
+    SDL_RenderSetClipRect(sdl(native_), nullptr);
+    clear(clearColor);
+}
+
+void Renderer::endFrame() {
+    flush();
+    clips_.clear();
+    SDL_RenderSetClipRect(sdl(native_), nullptr);
+    text_->endFrame();
+    stats_.textures = static_cast<int>(sprites_->size());
+    lastStats_ = stats_;
+}
+
+void Renderer::clear(Color c) {
+    vertices_.clear();
+    indices_.clear();
+    SDL_SetRenderDrawColor(sdl(native_), toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
+    // Clearing ignores the clip rect in SDL2's renderers, so this covers the whole target.
+    SDL_RenderClear(sdl(native_));
+    SDL_SetRenderDrawBlendMode(sdl(native_), SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::flush() {
+    if (indices_.empty()) return;
+    static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
+    SDL_Texture* tex = batchTexture_ ? static_cast<SDL_Texture*>(batchTexture_->native()) : nullptr;
+    if (SDL_RenderGeometry(sdl(native_), tex, reinterpret_cast<const SDL_Vertex*>(vertices_.data()),
+                           static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size())) != 0) {
+        static bool warned = false;
+        if (!warned) {
+            warned = true;
+            logWarning(std::string("render: drawing failed: ") + SDL_GetError());
+        }
+    }
+    ++stats_.drawCalls;
+    vertices_.clear();
+    indices_.clear();
+}
+
+void Renderer::switchTexture(const Texture* texture) {
+    if (texture == batchTexture_) return;
+    flush();
+    batchTexture_ = texture;
+}
+
+void Renderer::queueQuad(const Texture* texture, const Vec2 corners[4], const Vec2 uv[4], Color color) {
+    switchTexture(texture);
+    const int base = static_cast<int>(vertices_.size());
+    const uint8_t r = toByte(color.r), g = toByte(color.g), b = toByte(color.b), a = toByte(color.a);
+    for (int i = 0; i < 4; ++i) {
+        vertices_.push_back({corners[i].x, outHeight_ - corners[i].y, r, g, b, a, uv[i].x, uv[i].y});
+    }
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    for (int i : idx) indices_.push_back(base + i);
+    ++stats_.quads;
+}
+
+void Renderer::queueTriangle(const Vec2& p0, const Vec2& p1, const Vec2& p2, Color color) {
+    switchTexture(nullptr);
+    const int base = static_cast<int>(vertices_.size());
+    const uint8_t r = toByte(color.r), g = toByte(color.g), b = toByte(color.b), a = toByte(color.a);
+    for (const Vec2* p : {&p0, &p1, &p2}) {
+        vertices_.push_back({p->x, outHeight_ - p->y, r, g, b, a, 0.0f, 0.0f});
+    }
+    for (int i = 0; i < 3; ++i) indices_.push_back(base + i);
+}
+
+// One axis-aligned rect of the quad's local space (relative to its pivot, before rotation), with
+// its texture coordinates.
+void Renderer::queueLocalRect(const Texture* texture, const Quad& quad, Vec2 lo, Vec2 hi, Vec2 uvLo,
+                              Vec2 uvHi, float cosA, float sinA) {
+    const Vec2 local[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+    Vec2 corners[4];
+    for (int i = 0; i < 4; ++i) {
+        corners[i] = {quad.position.x + local[i].x * cosA - local[i].y * sinA,
+                      quad.position.y + local[i].x * sinA + local[i].y * cosA};
+    }
+    // Texture v grows downwards: the bottom edge of the rect samples uvHi.y.
+    const Vec2 uv[4] = {{uvLo.x, uvHi.y}, {uvHi.x, uvHi.y}, {uvHi.x, uvLo.y}, {uvLo.x, uvLo.y}};
+    queueQuad(texture, corners, uv, quad.color);
+}
+
+void Renderer::drawTexture(const Texture& texture, const Rect& source, const Quad& quad) {
+    const float tw = static_cast<float>(texture.width());
+    const float th = static_cast<float>(texture.height());
+    Rect src = source.width > 0.0f ? source : Rect{0, 0, tw, th};
+    float u0 = src.x / tw, u1 = (src.x + src.width) / tw;
+    float v0 = src.y / th, v1 = (src.y + src.height) / th;
+    if (quad.flipX) std::swap(u0, u1);
+    if (quad.flipY) std::swap(v0, v1);
+    const float a = quad.rotation * kDegToRad;
+    const Vec2 lo{-quad.pivot.x * quad.size.x, -quad.pivot.y * quad.size.y};
+    const Vec2 hi{lo.x + quad.size.x, lo.y + quad.size.y};
+    queueLocalRect(&texture, quad, lo, hi, {u0, v0}, {u1, v1}, std::cos(a), std::sin(a));
+}
+
+void Renderer::drawSprite(const Sprite& sprite, const Quad& quad) {
+    if (!sprite.texture) return;
+    const Rect src = sprite.sourceRect();
+    if (sprite.border.empty() || sprite.naturalSize.x <= 0.0f || sprite.naturalSize.y <= 0.0f) {
+        drawTexture(*sprite.texture, src, quad);
+        return;
+    }
+    // Nine-slice: corners keep their aspect, edges stretch along one axis, the middle along both.
+    const Texture& tex = *sprite.texture;
+    const float tw = static_cast<float>(tex.width()), th = static_cast<float>(tex.height());
+    const Vec2 size{std::fabs(quad.size.x), std::fabs(quad.size.y)};
+    const float k = std::min(size.x / sprite.naturalSize.x, size.y / sprite.naturalSize.y);
+    const float texPerDesign = src.width / sprite.naturalSize.x;
+    const Border& b = sprite.border;
+    // Screen-space insets, shrunk together if they would overlap.
+    float left = b.left * k, right = b.right * k, bottom = b.bottom * k, top = b.top * k;
+    if (left + right > size.x && left + right > 0) {
+        const float f = size.x / (left + right);
+        left *= f;
+        right *= f;
+    }
+    if (bottom + top > size.y && bottom + top > 0) {
+        const float f = size.y / (bottom + top);
+        bottom *= f;
+        top *= f;
+    }
+    const Vec2 lo{-quad.pivot.x * size.x, -quad.pivot.y * size.y};
+    float xs[4] = {lo.x, lo.x + left, lo.x + size.x - right, lo.x + size.x};
+    float ys[4] = {lo.y, lo.y + bottom, lo.y + size.y - top, lo.y + size.y};
+    float us[4] = {src.x, src.x + b.left * texPerDesign, src.x + src.width - b.right * texPerDesign,
+                   src.x + src.width};
+    // Texture rows run top-down: the bottom slice is at the end of the source rect.
+    float vs[4] = {src.y + src.height, src.y + src.height - b.bottom * texPerDesign,
+                   src.y + b.top * texPerDesign, src.y};
+    for (float& u : us) u /= tw;
+    for (float& v : vs) v /= th;
+    if (quad.flipX) {
+        std::reverse(std::begin(us), std::end(us));
+    }
+    if (quad.flipY) {
+        std::reverse(std::begin(vs), std::end(vs));
+    }
+    const float a = quad.rotation * kDegToRad;
+    const float c = std::cos(a), s = std::sin(a);
+    for (int row = 0; row < 3; ++row) {
+        if (ys[row + 1] - ys[row] <= 0.0f) continue;
+        for (int col = 0; col < 3; ++col) {
+            if (xs[col + 1] - xs[col] <= 0.0f) continue;
+            queueLocalRect(&tex, quad, {xs[col], ys[row]}, {xs[col + 1], ys[row + 1]},
+                           {us[col], vs[row + 1]}, {us[col + 1], vs[row]}, c, s);
+        }
+    }
+}
+
+void Renderer::fillQuad(const Quad& quad) {
+    const float a = quad.rotation * kDegToRad;
+    const Vec2 lo{-quad.pivot.x * quad.size.x, -quad.pivot.y * quad.size.y};
+    const Vec2 hi{lo.x + quad.size.x, lo.y + quad.size.y};
+    queueLocalRect(nullptr, quad, lo, hi, {0, 0}, {0, 0}, std::cos(a), std::sin(a));
+}
+
+void Renderer::fillRect(const Rect& rect, Color color) {
+    const Vec2 corners[4] = {{rect.x, rect.y}, {rect.x + rect.width, rect.y},
+                             {rect.x + rect.width, rect.y + rect.height}, {rect.x, rect.y + rect.height}};
+    const Vec2 uv[4] = {};
+    queueQuad(nullptr, corners, uv, color);
+}
+
+void Renderer::fillRoundedRect(const Rect& rect, float radius, Color color) {
+    radius = std::clamp(radius, 0.0f, std::min(rect.width, rect.height) * 0.5f);
+    if (radius < 0.5f) {
+        fillRect(rect, color);
+        return;
+    }
+    // A convex outline (four quarter circles) filled as a fan from the centre.
+    const int perCorner = std::clamp(static_cast<int>(radius / 2.0f), 4, 16);
+    const Vec2 centers[4] = {{rect.x + rect.width - radius, rect.y + rect.height - radius},
+                             {rect.x + radius, rect.y + rect.height - radius},
+                             {rect.x + radius, rect.y + radius},
+                             {rect.x + rect.width - radius, rect.y + radius}};
+    const Vec2 mid = rect.center();
+    Vec2 prev{};
+    bool havePrev = false;
+    Vec2 first{};
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int i = 0; i <= perCorner; ++i) {
+            const float ang = (static_cast<float>(corner) + static_cast<float>(i) / perCorner) *
+                              std::numbers::pi_v<float> * 0.5f;
+            const Vec2 p{centers[corner].x + std::cos(ang) * radius, centers[corner].y + std::sin(ang) * radius};
+            if (havePrev) {
+                queueTriangle(mid, prev, p, color);
+            } else {
+                first = p;
+            }
+            prev = p;
+            havePrev = true;
+        }
+    }
+    queueTriangle(mid, prev, first, color);
+    ++stats_.quads;
+}
+
+void Renderer::drawRectOutline(const Rect& r, Color color, float t) {
+    fillRect({r.x, r.y, r.width, t}, color);
+    fillRect({r.x, r.y + r.height - t, r.width, t}, color);
+    fillRect({r.x, r.y + t, t, r.height - 2 * t}, color);
+    fillRect({r.x + r.width - t, r.y + t, t, r.height - 2 * t}, color);
+}
+
+void Renderer::drawLine(Vec2 a, Vec2 b, Color color, float thickness) {
+    const Vec2 d = b - a;
+    const float len = d.length();
+    if (len < 1e-4f) return;
+    const Vec2 n = Vec2{-d.y, d.x} * (thickness * 0.5f / len);
+    const Vec2 corners[4] = {a - n, b - n, b + n, a + n};
+    const Vec2 uv[4] = {};
+    queueQuad(nullptr, corners, uv, color);
+}
+
+void Renderer::drawCircle(Vec2 center, float radius, Color color, float thickness) {
+    if (radius <= 0.0f) return;
+    const int segments = std::clamp(static_cast<int>(radius * 0.5f), 16, 96);
+    const float inner = std::max(0.0f, radius - thickness * 0.5f);
+    const float outer = radius + thickness * 0.5f;
+    const Vec2 uv[4] = {};
+    for (int i = 0; i < segments; ++i) {
+        const float a0 = 2.0f * std::numbers::pi_v<float> * i / segments;
+        const float a1 = 2.0f * std::numbers::pi_v<float> * (i + 1) / segments;
+        const Vec2 d0{std::cos(a0), std::sin(a0)}, d1{std::cos(a1), std::sin(a1)};
+        const Vec2 corners[4] = {center + d0 * inner, center + d1 * inner, center + d1 * outer,
+                                 center + d0 * outer};
+        queueQuad(nullptr, corners, uv, color);
+    }
+}
+
+void Renderer::fillCircle(Vec2 center, float radius, Color color) {
+    if (radius <= 0.0f) return;
+    const int segments = std::clamp(static_cast<int>(radius * 0.5f), 16, 96);
+    Vec2 prev{center.x + radius, center.y};
+    for (int i = 1; i <= segments; ++i) {
+        const float a = 2.0f * std::numbers::pi_v<float> * i / segments;
+        const Vec2 p{center.x + std::cos(a) * radius, center.y + std::sin(a) * radius};
+        queueTriangle(center, prev, p, color);
+        prev = p;
+    }
+    ++stats_.quads;
+}
+
+void Renderer::fillTriangles(const Vec2* points, size_t count, Color color) {
+    for (size_t i = 0; i + 2 < count; i += 3) queueTriangle(points[i], points[i + 1], points[i + 2], color);
+}
+
+void Renderer::drawText(std::string_view text, const Rect& box, const TextStyle& style) {
+    text_->draw(text, box, style);
+}
+
+Vec2 Renderer::measureText(std::string_view text, const TextStyle& style, float maxWidth) {
+    return text_->measure(text, style, maxWidth);
+}
+
+void Renderer::pushClip(const Rect& rect) {
+    Rect r = clips_.empty() ? rect : Rect::intersect(clips_.back(), rect);
+    flush();
+    clips_.push_back(r);
+    applyClip();
+}
+
+void Renderer::popClip() {
+    if (clips_.empty()) return;
+    flush();
+    clips_.pop_back();
+    applyClip();
+}
+
+void Renderer::applyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(sdl(native_), nullptr);
+        return;
+    }
+    const Rect& r = clips_.back();
+    const int x0 = static_cast<int>(std::floor(r.x));
+    const int x1 = static_cast<int>(std::ceil(r.x + r.width));
+    const int top = static_cast<int>(std::floor(outHeight_ - (r.y + r.height)));
+    const int bottom = static_cast<int>(std::ceil(outHeight_ - r.y));
+    // SDL treats an empty clip rect as "no clipping"; a 0x0 rect off-screen clips everything.
+    SDL_Rect sr{x0, top, std::max(0, x1 - x0), std::max(0, bottom - top)};
+    if (sr.w == 0 || sr.h == 0) sr = {-2, -2, 1, 1};
+    SDL_RenderSetClipRect(sdl(native_), &sr);
+}
+
+std::shared_ptr<Texture> Renderer::createTexture(int w, int h, const uint32_t* rgba) {
+    SDL_Texture* t = SDL_CreateTexture(sdl(native_), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) {
+        logWarning(std::string("render: cannot create a texture: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, rgba, w * 4);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return std::make_shared<Texture>(t, w, h, alive_);
+}
+
+std::shared_ptr<Texture> Renderer::loadImage(const std::string& path, int w, int h, std::string& error) {
+    SDL_Surface* surface = nullptr;
+    if (endsWithSvg(path)) {
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        if (!rw) {
+            error = "cannot open '" + path + "'";
+            return nullptr;
+        }
+        surface = IMG_LoadSizedSVG_RW(rw, w, h);
+        SDL_RWclose(rw);
+    } else {
+        surface = IMG_Load(path.c_str());
+    }
+    if (!surface) {
+        error = "cannot read image '" + path + "': " + IMG_GetError();
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(sdl(native_), surface);
+    const int tw = surface->w, th = surface->h;
+    SDL_FreeSurface(surface);
+    if (!t) {
+        error = "cannot make a texture of '" + path + "': " + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    auto tex = std::make_shared<Texture>(t, tw, th, alive_);
+    tex->label = path;
+    return tex;
+}
+
+bool Renderer::readPixels(std::vector<uint32_t>& rgba, int& w, int& h) {
+    flush();
+    w = width();
+    h = height();
+    rgba.assign(static_cast<size_t>(w) * h, 0);
+    return SDL_RenderReadPixels(sdl(native_), nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) == 0;
+}
+
+Color Renderer::pixel(int x, int y) {
+    flush();
+    const int h = height();
+    SDL_Rect r{x, h - 1 - y, 1, 1};
+    uint8_t p[4] = {0, 0, 0, 0};
+    if (SDL_RenderReadPixels(sdl(native_), &r, SDL_PIXELFORMAT_RGBA32, p, 4) != 0) return Color::clear();
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+}  // namespace eng

@@ -1,0 +1,97 @@
+#include "engine/render/SpriteCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+namespace {
+
+bool isSvg(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".svg";
+}
+
+// Larger textures than this are not worth their memory on a phone-sized screen.
+constexpr int kMaxSide = 4096;
+
+}  // namespace
+
+SpriteCache::SpriteCache(Renderer& renderer) : renderer_(renderer) {}
+SpriteCache::~SpriteCache() = default;
+
+Sprite SpriteCache::get(const SpriteRef& ref, int pixelWidth, int pixelHeight) {
+    Sprite sprite;
+    sprite.naturalSize = ref.naturalSize;
+    sprite.border = ref.border;
+    if (ref.empty() || failed_.count(ref.path)) return sprite;
+    const bool svg = isSvg(ref.path);
+    pixelWidth = std::clamp(pixelWidth, 1, kMaxSide);
+    pixelHeight = std::clamp(pixelHeight, 1, kMaxSide);
+    std::string key = ref.path;
+    if (svg) {
+        key += '#';
+        key += std::to_string(pixelWidth);
+        key += 'x';
+        key += std::to_string(pixelHeight);
+    }
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        std::string error;
+        auto tex = svg ? renderer_.loadImage(ref.path, pixelWidth, pixelHeight, error)
+                       : renderer_.loadImage(ref.path, 0, 0, error);
+        if (!tex) {
+            failed_[ref.path] = true;
+            logWarning("sprite: " + error);
+            return sprite;
+        }
+        ++loads_;
+        it = entries_.emplace(std::move(key), Entry{std::move(tex), frame_}).first;
+    }
+    it->second.lastUsed = frame_;
+    sprite.texture = it->second.texture;
+    return sprite;
+}
+
+Sprite SpriteCache::getScaled(const SpriteRef& ref, float scale) {
+    const int w = std::max(1, static_cast<int>(std::lround(ref.naturalSize.x * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(ref.naturalSize.y * scale)));
+    return get(ref, w, h);
+}
+
+Sprite SpriteCache::getScaled(const std::string& path, float scale) {
+    std::string error;
+    SpriteRef ref = SpriteRef::fromFile(path, &error);
+    if (ref.empty()) {
+        if (!failed_.count(path)) {
+            failed_[path] = true;
+            logWarning("sprite: " + error);
+        }
+        return {};
+    }
+    return getScaled(ref, scale);
+}
+
+void SpriteCache::trim(uint64_t frames) {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        // Only textures nobody else holds: a sprite renderer keeps its own reference and does not
+        // come back to the cache while its size stays the same.
+        if (it->second.texture.use_count() == 1 && frame_ - it->second.lastUsed > frames) {
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SpriteCache::clear() {
+    entries_.clear();
+    failed_.clear();
+}
+
+}  // namespace eng

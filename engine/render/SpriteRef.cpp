@@ -1,0 +1,123 @@
+#include "engine/render/SpriteRef.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace eng {
+
+namespace {
+
+// The value of attribute `name` inside the first <svg ...> tag, or empty.
+std::string svgAttribute(const std::string& tag, const std::string& name) {
+    size_t pos = 0;
+    while ((pos = tag.find(name, pos)) != std::string::npos) {
+        const bool boundary = pos == 0 || std::isspace(static_cast<unsigned char>(tag[pos - 1]));
+        size_t eq = pos + name.size();
+        while (eq < tag.size() && std::isspace(static_cast<unsigned char>(tag[eq]))) ++eq;
+        if (boundary && eq < tag.size() && tag[eq] == '=') {
+            size_t q = eq + 1;
+            while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
+            if (q < tag.size() && (tag[q] == '"' || tag[q] == '\'')) {
+                const size_t end = tag.find(tag[q], q + 1);
+                if (end != std::string::npos) return tag.substr(q + 1, end - q - 1);
+            }
+        }
+        pos += name.size();
+    }
+    return {};
+}
+
+// A length like "128", "128px" or "12.5"; percentages and other units are not sizes we can use.
+bool parseLength(const std::string& s, float& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    const float v = std::strtof(s.c_str(), &end);
+    if (end == s.c_str()) return false;
+    const std::string unit(end);
+    if (!unit.empty() && unit != "px") return false;
+    out = v;
+    return v > 0.0f;
+}
+
+bool svgSize(const std::string& path, Vec2& size, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open '" + path + "'";
+        return false;
+    }
+    std::string head(8192, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    const size_t start = head.find("<svg");
+    const size_t end = start == std::string::npos ? std::string::npos : head.find('>', start);
+    if (end == std::string::npos) {
+        error = "'" + path + "' is not an SVG image (no <svg> element)";
+        return false;
+    }
+    const std::string tag = head.substr(start + 4, end - start - 4);
+    // The viewBox is the design size; width/height only say how big a viewer should show it.
+    const std::string viewBox = svgAttribute(tag, "viewBox");
+    if (!viewBox.empty()) {
+        std::string vb = viewBox;
+        std::replace(vb.begin(), vb.end(), ',', ' ');
+        std::istringstream ss(vb);
+        float x = 0, y = 0, w = 0, h = 0;
+        if (ss >> x >> y >> w >> h && w > 0 && h > 0) {
+            size = {w, h};
+            return true;
+        }
+    }
+    float w = 0, h = 0;
+    if (parseLength(svgAttribute(tag, "width"), w) && parseLength(svgAttribute(tag, "height"), h)) {
+        size = {w, h};
+        return true;
+    }
+    error = "'" + path + "' has no usable viewBox or width/height";
+    return false;
+}
+
+bool bitmapSize(const std::string& path, Vec2& size, std::string& error) {
+    SDL_Surface* s = IMG_Load(path.c_str());
+    if (!s) {
+        error = "cannot read image '" + path + "': " + IMG_GetError();
+        return false;
+    }
+    size = {static_cast<float>(s->w), static_cast<float>(s->h)};
+    SDL_FreeSurface(s);
+    return true;
+}
+
+bool isSvg(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext == ".svg";
+}
+
+}  // namespace
+
+SpriteRef SpriteRef::fromFile(const std::string& absolutePath, std::string* error) {
+    SpriteRef ref;
+    std::string err;
+    Vec2 size;
+    const bool ok = isSvg(absolutePath) ? svgSize(absolutePath, size, err) : bitmapSize(absolutePath, size, err);
+    if (!ok) {
+        if (error) *error = err;
+        return ref;
+    }
+    ref.path = absolutePath;
+    ref.naturalSize = size;
+    return ref;
+}
+
+SpriteRef SpriteRef::fromAsset(const std::string& relativePath, std::string* error) {
+    return fromFile(std::string(DS_ASSET_DIR) + "/" + relativePath, error);
+}
+
+}  // namespace eng

@@ -1,0 +1,119 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteCache.h"
+#include "engine/render/SpriteRefField.h"
+#include "engine/scene/FieldCodec.h"
+
+namespace eng {
+
+ENG_REGISTER_ENUM(SortingLayer, {{"Background", static_cast<int>(SortingLayer::Background)},
+                                 {"Default", static_cast<int>(SortingLayer::Default)},
+                                 {"Foreground", static_cast<int>(SortingLayer::Foreground)},
+                                 {"UI", static_cast<int>(SortingLayer::UI)}});
+ENG_REGISTER_ENUM(SpriteDrawMode, {{"Simple", static_cast<int>(SpriteDrawMode::Simple)},
+                                   {"Sliced", static_cast<int>(SpriteDrawMode::Sliced)}});
+
+ENG_REGISTER_COMPONENT(SpriteRenderer, [](auto& t) {
+    t.field("sprite", &SpriteRenderer::sprite);
+    t.field("color", &SpriteRenderer::color);
+    // Base-class members need the derived member-pointer type.
+    t.field("sortingLayer", static_cast<SortingLayer SpriteRenderer::*>(&Renderable::sortingLayer));
+    t.field("orderInLayer", static_cast<int SpriteRenderer::*>(&Renderable::orderInLayer));
+    t.field("flipX", &SpriteRenderer::flipX);
+    t.field("flipY", &SpriteRenderer::flipY);
+    t.field("drawMode", &SpriteRenderer::drawMode);
+    t.field("size", &SpriteRenderer::size);
+    t.field("pixelsPerUnit", &SpriteRenderer::pixelsPerUnit);
+    t.field("pivot", &SpriteRenderer::pivot);
+});
+
+namespace {
+
+// Rasterisation scales snap to steps of an eighth of an octave (about 9%), so small changes of
+// density or animated scale reuse the texture they already have.
+float quantizeScale(float s) {
+    s = std::clamp(s, 1.0f / 64.0f, 16.0f);
+    return std::exp2(std::round(std::log2(s) * 8.0f) / 8.0f);
+}
+
+}  // namespace
+
+Vec2 SpriteRenderer::localSize() const {
+    if (drawMode == SpriteDrawMode::Sliced) return size;
+    const float ppu = pixelsPerUnit > 1e-6f ? pixelsPerUnit : 1e-6f;
+    return sprite.naturalSize / ppu;
+}
+
+Vec2 SpriteRenderer::boundsMin() const {
+    const Vec2 s = localSize();
+    const Vec2 sc = transform().lossyScale();
+    const Vec2 w{std::fabs(s.x * sc.x), std::fabs(s.y * sc.y)};
+    const float a = transform().rotation() * 3.14159265f / 180.0f;
+    const float c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
+    const Vec2 half{(w.x * c + w.y * sn) * 0.5f, (w.x * sn + w.y * c) * 0.5f};
+    // The pivot moves the box off the position; rotate the pivot offset too.
+    const Vec2 off{(0.5f - pivot.x) * s.x * sc.x, (0.5f - pivot.y) * s.y * sc.y};
+    const float ca = std::cos(a), sa = std::sin(a);
+    const Vec2 centre = transform().position().xy() + Vec2{off.x * ca - off.y * sa, off.x * sa + off.y * ca};
+    return centre - half;
+}
+
+Vec2 SpriteRenderer::boundsMax() const {
+    const Vec2 s = localSize();
+    const Vec2 sc = transform().lossyScale();
+    const Vec2 lo = boundsMin();
+    const Vec2 w{std::fabs(s.x * sc.x), std::fabs(s.y * sc.y)};
+    const float a = transform().rotation() * 3.14159265f / 180.0f;
+    const float c = std::fabs(std::cos(a)), sn = std::fabs(std::sin(a));
+    return lo + Vec2{w.x * c + w.y * sn, w.x * sn + w.y * c};
+}
+
+const void* SpriteRenderer::batchKey() const { return resolved_.texture.get(); }
+
+int SpriteRenderer::draw(const WorldView& view) {
+    if (sprite.empty() || color.a <= 0.0f) return 0;
+    const Vec2 scale = transform().lossyScale();
+    const Vec2 local = localSize();
+    const Vec2 px{local.x * scale.x * view.pixelsPerUnit, local.y * scale.y * view.pixelsPerUnit};
+    const Vec2 absPx{std::fabs(px.x), std::fabs(px.y)};
+    if (absPx.x < 0.01f || absPx.y < 0.01f) return 0;
+    const Vec2 at = view.toScreen(transform().position().xy());
+    // Off-screen: the quad's circumscribed circle misses the screen.
+    const float reach = absPx.x + absPx.y;
+    if (at.x + reach < 0 || at.y + reach < 0 || at.x - reach > view.screenSize.x || at.y - reach > view.screenSize.y) {
+        return 0;
+    }
+
+    // Texture pixels per design pixel: the on-screen size along the less stretched axis, so a
+    // slab stretched sideways is rasterised for its height and stretched along its length.
+    if (sprite.naturalSize.x > 0.0f && sprite.naturalSize.y > 0.0f) {
+        const float k = std::min(absPx.x / sprite.naturalSize.x, absPx.y / sprite.naturalSize.y);
+        const float q = quantizeScale(k);
+        if (!resolved_.valid() || q != resolvedScale_ || !(resolvedRef_ == sprite)) {
+            resolved_ = view.sprites->getScaled(sprite, q);
+            resolvedRef_ = sprite;
+            resolvedScale_ = q;
+        }
+    }
+    if (!resolved_.valid()) return 0;
+
+    Quad quad;
+    quad.position = at;
+    quad.size = absPx;
+    quad.pivot = pivot;
+    quad.rotation = transform().rotation();
+    quad.color = color;
+    quad.flipX = flipX != (scale.x < 0.0f);
+    quad.flipY = flipY != (scale.y < 0.0f);
+    resolved_.pivot = pivot;
+    resolved_.pixelsPerUnit = pixelsPerUnit;
+    resolved_.border = sprite.border;
+    view.renderer->drawSprite(resolved_, quad);
+    return 1;
+}
+
+}  // namespace eng

@@ -1,0 +1,68 @@
+#pragma once
+// Text through SDL_ttf for the Renderer: fonts cached by face and pixel size, one white texture
+// per laid-out line cached by font and text (tinted when drawn), lines unused for a while freed.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Rect.h"
+#include "engine/render/TextStyle.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+class Renderer;
+
+class TextRenderer {
+public:
+    explicit TextRenderer(Renderer& renderer);
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    void draw(std::string_view text, const Rect& box, const TextStyle& style);
+    Vec2 measure(std::string_view text, const TextStyle& style, float maxWidth);
+    // Frees line textures unused for a while.
+    void endFrame();
+    size_t cachedLines() const { return lines_.size(); }
+
+private:
+    struct Font {
+        void* font = nullptr;  // TTF_Font*
+        int lineSkip = 0;
+        int height = 0;
+        int ascent = 0;
+        std::string key;
+    };
+    struct Line {
+        std::shared_ptr<Texture> texture;
+        int width = 0;
+        int height = 0;
+        uint64_t lastUsed = 0;
+    };
+    Font* font(const TextStyle& style);
+    // Splits the text at newlines and, with maxWidth > 0, between words.
+    // Fills scratchLines_[0..lineCount_) (the strings are reused between calls).
+    void layout(std::string_view text, Font& font, float maxWidth);
+    void pushLine(std::string_view text);
+    int lineWidth(Font& font, const std::string& line);
+    Line* line(Font& font, const std::string& text);
+
+    Renderer& renderer_;
+    std::unordered_map<std::string, Font> fonts_;
+    std::unordered_map<std::string, Line> lines_;
+    std::vector<std::string> scratchLines_;
+    size_t lineCount_ = 0;
+    std::string scratchKey_;
+    std::string current_;
+    std::string candidate_;
+    uint64_t frame_ = 0;
+    bool ttfInit_ = false;
+    bool warnedFont_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,181 @@
+#include "engine/render/Window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+SDL_Window* win(void* p) { return static_cast<SDL_Window*>(p); }
+SDL_Renderer* ren(void* p) { return static_cast<SDL_Renderer*>(p); }
+SDL_Surface* surf(void* p) { return static_cast<SDL_Surface*>(p); }
+}  // namespace
+
+std::unique_ptr<Window> Window::create(const Config& config, std::string& error) {
+    std::unique_ptr<Window> w(new Window());
+    w->offscreen_ = config.offscreen;
+    const int width = config.width > 0 ? config.width : 540;
+    const int height = config.height > 0 ? config.height : 960;
+    // Linear filtering for scaled sprites (the default is nearest).
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (config.offscreen) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!s) {
+            error = std::string("cannot make an offscreen surface: ") + SDL_GetError();
+            return nullptr;
+        }
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+        if (!r) {
+            SDL_FreeSurface(s);
+            error = std::string("cannot make the offscreen renderer: ") + SDL_GetError();
+            return nullptr;
+        }
+        w->surface_ = s;
+        w->nativeRenderer_ = r;
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = std::string("cannot start video: ") + SDL_GetError();
+            return nullptr;
+        }
+        w->videoInit_ = true;
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_Window* sw = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, flags);
+        if (!sw) {
+            error = std::string("cannot open a window: ") + SDL_GetError();
+            return nullptr;  // the destructor ends the video subsystem
+        }
+        w->window_ = sw;
+        w->fullscreen_ = config.fullscreen;
+        Uint32 rflags = SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        SDL_Renderer* r = SDL_CreateRenderer(sw, -1, rflags);
+        if (!r) {
+            logWarning(std::string("window: no accelerated renderer (") + SDL_GetError() +
+                       "), drawing in software");
+            r = SDL_CreateRenderer(sw, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!r) {
+            error = std::string("cannot make a renderer: ") + SDL_GetError();
+            return nullptr;
+        }
+        w->nativeRenderer_ = r;
+    }
+    w->renderer_ = std::make_unique<Renderer>(w->nativeRenderer_);
+    w->refreshSize();
+    return w;
+}
+
+Window::~Window() {
+    renderer_.reset();
+    if (nativeRenderer_) SDL_DestroyRenderer(ren(nativeRenderer_));
+    if (surface_) SDL_FreeSurface(surf(surface_));
+    if (window_) SDL_DestroyWindow(win(window_));
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::refreshSize() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(ren(nativeRenderer_), &w, &h);
+    if (w > 0 && h > 0) screen_.setSize(w, h);
+}
+
+WindowEvent Window::handleEvent(const void* sdlEvent) {
+    const auto* e = static_cast<const SDL_Event*>(sdlEvent);
+    if (!e) return WindowEvent::None;
+    if (e->type == SDL_QUIT) return WindowEvent::CloseRequested;
+    if (e->type != SDL_WINDOWEVENT || !window_ || e->window.windowID != SDL_GetWindowID(win(window_))) {
+        return WindowEvent::None;
+    }
+    switch (e->window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            return WindowEvent::CloseRequested;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            minimized_ = true;
+            return WindowEvent::Minimized;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            if (minimized_) {
+                minimized_ = false;
+                refreshSize();
+                return WindowEvent::Restored;
+            }
+            refreshSize();
+            return WindowEvent::Resized;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            return WindowEvent::FocusLost;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            return WindowEvent::FocusGained;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: {
+            const unsigned before = screen_.changeCount;
+            refreshSize();
+            return screen_.changeCount != before ? WindowEvent::Resized : WindowEvent::None;
+        }
+        default:
+            return WindowEvent::None;
+    }
+}
+
+void Window::toggleFullscreen() {
+    if (!window_) return;
+    const bool want = !fullscreen_;
+    if (SDL_SetWindowFullscreen(win(window_), want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        logWarning(std::string("window: cannot change fullscreen: ") + SDL_GetError());
+        return;
+    }
+    fullscreen_ = want;
+    refreshSize();
+}
+
+void Window::setKeepLastFrame(bool keep) {
+    keepLastFrame_ = keep;
+    if (!keep) lastFrame_.clear();
+}
+
+void Window::present() {
+    renderer_->flush();
+    if (!offscreen_ && keepLastFrame_) {
+        // The back buffer is undefined after a flip, so copy it first.
+        renderer_->readPixels(lastFrame_, lastWidth_, lastHeight_);
+    }
+    SDL_RenderPresent(ren(nativeRenderer_));
+}
+
+bool Window::saveScreenshot(const std::string& path, std::string& error) {
+    SDL_Surface* out = nullptr;
+    bool own = false;
+    std::vector<uint32_t> pixels;
+    if (offscreen_) {
+        out = surf(surface_);
+    } else {
+        int w = 0, h = 0;
+        if (!lastFrame_.empty()) {
+            pixels = lastFrame_;
+            w = lastWidth_;
+            h = lastHeight_;
+        } else if (!renderer_->readPixels(pixels, w, h)) {
+            error = std::string("cannot read the frame: ") + SDL_GetError();
+            return false;
+        }
+        out = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+        own = true;
+    }
+    if (!out) {
+        error = std::string("cannot prepare the screenshot: ") + SDL_GetError();
+        return false;
+    }
+    const int rc = IMG_SavePNG(out, path.c_str());
+    if (own) SDL_FreeSurface(out);
+    if (rc != 0) {
+        error = "cannot write '" + path + "': " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,417 @@
+// Offscreen rendering of small scenes: what lands on which pixels, in which order, and how many
+// draw calls it takes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/ParticleEffect.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteCache.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Window.h"
+
+namespace {
+
+using eng::Color;
+using eng::Vec2;
+using eng::Vec3;
+
+const std::string kData = std::string(DS_TEST_DATA) + "/render/";
+const Color kBackground = Color::hex(0x204060);
+
+::testing::AssertionResult colorNear(Color actual, Color expected, float tol = 0.03f) {
+    if (std::fabs(actual.r - expected.r) <= tol && std::fabs(actual.g - expected.g) <= tol &&
+        std::fabs(actual.b - expected.b) <= tol) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "got (" << actual.r << ", " << actual.g << ", " << actual.b
+                                         << ") expected (" << expected.r << ", " << expected.g << ", "
+                                         << expected.b << ")";
+}
+
+class OffscreenScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Window::Config cfg;
+        cfg.offscreen = true;
+        std::string error;
+        window = eng::Window::create(cfg, error);
+        ASSERT_TRUE(window) << error;
+        world.setService<eng::Screen>(&window->screen());
+        render = std::make_unique<eng::RenderSystem>(window->renderer());
+        auto& camObj = world.createObject("Main Camera");
+        camObj.tag = "MainCamera";
+        camObj.transform().setPosition(Vec3{0, 0, -10});
+        cam = &camObj.addComponent<eng::Camera>();
+        cam->backgroundColor = kBackground;
+    }
+
+    eng::SpriteRenderer& addSprite(const std::string& file, Vec3 pos, int order = 0) {
+        auto& o = world.createObject(file);
+        o.transform().setPosition(pos);
+        auto& sr = o.addComponent<eng::SpriteRenderer>();
+        std::string error;
+        sr.sprite = eng::SpriteRef::fromFile(kData + file, &error);
+        EXPECT_FALSE(sr.sprite.empty()) << error;
+        sr.orderInLayer = order;
+        return sr;
+    }
+
+    void draw() {
+        render->render(world);
+        window->present();
+    }
+
+    Color at(Vec2 worldPoint) {
+        const Vec3 s = cam->worldToScreen(Vec3{worldPoint});
+        return window->renderer().pixel(static_cast<int>(s.x), static_cast<int>(s.y));
+    }
+
+    std::unique_ptr<eng::Window> window;
+    eng::World world;
+    std::unique_ptr<eng::RenderSystem> render;
+    eng::Camera* cam = nullptr;
+};
+
+TEST_F(OffscreenScene, SpritesLandWhereTheCameraPutsThemOverTheBackground) {
+    addSprite("red_square.svg", {-1, 0, 0});
+    addSprite("blue_square.svg", {1, 2, 0});
+    draw();
+    EXPECT_EQ(window->renderer().width(), 540);
+    EXPECT_EQ(window->renderer().height(), 960);
+    EXPECT_TRUE(colorNear(at({-1, 0}), Color(1, 0, 0)));
+    EXPECT_TRUE(colorNear(at({1, 2}), Color(0, 0, 1)));
+    // A 100-design-pixel square at 100 pixels per unit is one unit wide.
+    EXPECT_TRUE(colorNear(at({-1.45f, 0}), Color(1, 0, 0)));
+    EXPECT_TRUE(colorNear(at({-1.56f, 0}), kBackground));
+    EXPECT_TRUE(colorNear(at({1, 2.45f}), Color(0, 0, 1)));
+    EXPECT_TRUE(colorNear(at({1, 2.56f}), kBackground));
+    EXPECT_TRUE(colorNear(at({0, -3}), kBackground));
+    EXPECT_TRUE(colorNear(at({0, 1}), kBackground));
+    EXPECT_EQ(render->stats().sprites, 2);
+}
+
+TEST_F(OffscreenScene, CameraPositionScaleTintAndFlipsAffectThePicture) {
+    auto& red = addSprite("red_square.svg", {0, 0, 0});
+    red.gameObject().transform().setLocalScale(Vec2{2.0f, 0.5f});
+    auto& tinted = addSprite("white_square.svg", {0, 3, 0});
+    tinted.color = Color(0, 1, 0, 0.5f);
+    cam->transform().setPosition(Vec3{0.5f, 0, -10});
+    draw();
+    // Stretched to 2 x 0.5 units.
+    EXPECT_TRUE(colorNear(at({0.95f, 0}), Color(1, 0, 0)));
+    EXPECT_TRUE(colorNear(at({0, 0.3f}), kBackground));
+    // Half-transparent green over the background.
+    EXPECT_TRUE(colorNear(at({0, 3}), Color::lerp(kBackground, Color(0, 1, 0), 0.5f), 0.04f));
+    // The camera moved right: world x 0 is left of the screen's centre.
+    const Vec3 s = cam->worldToScreen({0, 0, 0});
+    EXPECT_NEAR(s.x, 270 - 0.5f * 96, 0.01f);
+}
+
+struct OrderCase {
+    const char* name;
+    int redLayer, redOrder;
+    float redZ;
+    int blueLayer, blueOrder;
+    float blueZ;
+    bool blueOnTop;
+};
+
+TEST_F(OffscreenScene, OverlapsFollowLayerThenOrderThenDepth) {
+    const OrderCase cases[] = {
+        {"higher order on top", 0, 0, 0, 0, 1, 0, true},
+        {"lower order below", 0, 2, 0, 0, 1, 0, false},
+        {"layer beats order", 100, -5, 0, 0, 50, 0, false},
+        {"background layer below default", -100, 9, 0, 0, 0, 0, true},
+        {"same order: nearer the camera on top", 0, 0, 1.0f, 0, 0, 0.5f, true},
+        {"same order: farther below", 0, 0, -1.0f, 0, 0, 0.5f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& red = addSprite("red_square.svg", {0, 0, c.redZ}, c.redOrder);
+        red.sortingLayer = static_cast<eng::SortingLayer>(c.redLayer);
+        auto& blue = addSprite("blue_square.svg", {0.5f, 0, c.blueZ}, c.blueOrder);
+        blue.sortingLayer = static_cast<eng::SortingLayer>(c.blueLayer);
+        draw();
+        EXPECT_TRUE(colorNear(at({0.25f, 0}), c.blueOnTop ? Color(0, 0, 1) : Color(1, 0, 0)));
+        EXPECT_TRUE(colorNear(at({-0.3f, 0}), Color(1, 0, 0)));
+        EXPECT_TRUE(colorNear(at({0.8f, 0}), Color(0, 0, 1)));
+        world.destroy(red.gameObject());
+        world.destroy(blue.gameObject());
+        world.frame(1.0f / 60.0f);
+    }
+}
+
+TEST_F(OffscreenScene, DisabledAndInactiveSpritesAreNotDrawn) {
+    auto& a = addSprite("red_square.svg", {-1, 0, 0});
+    auto& b = addSprite("blue_square.svg", {1, 0, 0});
+    a.setEnabled(false);
+    b.gameObject().setActive(false);
+    draw();
+    EXPECT_TRUE(colorNear(at({-1, 0}), kBackground));
+    EXPECT_TRUE(colorNear(at({1, 0}), kBackground));
+    EXPECT_EQ(render->stats().sprites, 0);
+}
+
+TEST_F(OffscreenScene, NineSliceKeepsTheEndCapsWhenStretched) {
+    // The slab is 1 x 0.2 units with 0.2-unit green caps; stretched to 5 units wide.
+    for (bool sliced : {false, true}) {
+        SCOPED_TRACE(sliced ? "sliced" : "plain stretch");
+        auto& slab = addSprite("capped_slab.svg", {0, 0, 0});
+        if (sliced) {
+            slab.sprite.border = {20, 0, 20, 0};
+            slab.drawMode = eng::SpriteDrawMode::Sliced;
+            slab.size = {5.0f, 0.2f};
+        } else {
+            slab.gameObject().transform().setLocalScale(Vec2{5.0f, 1.0f});
+        }
+        draw();
+        EXPECT_TRUE(colorNear(at({-2.45f, 0}), Color(0, 1, 0)));
+        EXPECT_TRUE(colorNear(at({2.45f, 0}), Color(0, 1, 0)));
+        // A plain stretch makes the caps a whole unit wide; slicing keeps them at 0.2.
+        EXPECT_TRUE(colorNear(at({-2.0f, 0}), sliced ? Color(1, 1, 1) : Color(0, 1, 0)));
+        EXPECT_TRUE(colorNear(at({0, 0}), Color(1, 1, 1)));
+        world.destroy(slab.gameObject());
+        world.frame(1.0f / 60.0f);
+    }
+}
+
+TEST_F(OffscreenScene, ManySpritesOfOneTextureBatchIntoFewDrawCalls) {
+    for (int i = 0; i < 100; ++i) {
+        addSprite("red_square.svg", {-2.5f + 0.5f * (i % 10), -4.5f + 0.9f * (i / 10), 0}, 0);
+    }
+    draw();
+    draw();
+    EXPECT_EQ(render->stats().sprites, 100);
+    EXPECT_LE(render->stats().drawCalls, 2);
+    EXPECT_EQ(window->renderer().sprites().loads(), 1u);
+}
+
+TEST_F(OffscreenScene, InterleavedTexturesAreGroupedPerOrder) {
+    for (int i = 0; i < 60; ++i) {
+        const bool red = i % 2 == 0;
+        addSprite(red ? "red_square.svg" : "blue_square.svg", {-2.0f + 0.06f * i, 0, 0}, red ? 0 : 1);
+    }
+    draw();
+    draw();
+    EXPECT_EQ(render->stats().sprites, 60);
+    EXPECT_LE(render->stats().drawCalls, 3);
+}
+
+TEST_F(OffscreenScene, OffscreenSpritesAreCulled) {
+    addSprite("red_square.svg", {0, 0, 0});
+    addSprite("red_square.svg", {0, 20, 0});
+    addSprite("red_square.svg", {-9, 0, 0});
+    draw();
+    EXPECT_EQ(render->stats().sprites, 1);
+}
+
+TEST_F(OffscreenScene, DensityChangesRasteriseAgainOnlyWhenNotable) {
+    addSprite("red_square.svg", {0, 0, 0});
+    draw();
+    const auto loads = window->renderer().sprites().loads();
+    cam->orthographicSize = 4.95f;  // 1% denser: the texture is kept
+    draw();
+    EXPECT_EQ(window->renderer().sprites().loads(), loads);
+    cam->orthographicSize = 2.5f;  // twice as dense: a sharper texture
+    draw();
+    EXPECT_EQ(window->renderer().sprites().loads(), loads + 1);
+    // Still one unit wide, now 192 pixels.
+    EXPECT_TRUE(colorNear(at({0.48f, 0}), Color(1, 0, 0)));
+    EXPECT_TRUE(colorNear(at({0.53f, 0}), kBackground));
+    EXPECT_NEAR(cam->worldToScreen({0.5f, 0, 0}).x - cam->worldToScreen({-0.5f, 0, 0}).x, 192.0f, 0.01f);
+}
+
+TEST_F(OffscreenScene, OverlaysDrawAfterTheWorldInOrder) {
+    addSprite("red_square.svg", {0, 0, 0});
+    const eng::Rect box{200, 400, 140, 140};  // covers the screen centre
+    int blue = render->addOverlay(5, [&](eng::Renderer& r, eng::World&) { r.fillRect(box, Color(0, 0, 1)); });
+    render->addOverlay(1, [&](eng::Renderer& r, eng::World&) { r.fillRect(box, Color(0, 1, 0)); });
+    draw();
+    EXPECT_TRUE(colorNear(window->renderer().pixel(270, 480), Color(0, 0, 1)));
+    render->removeOverlay(blue);
+    draw();
+    EXPECT_TRUE(colorNear(window->renderer().pixel(270, 480), Color(0, 1, 0)));
+}
+
+TEST_F(OffscreenScene, ClipRectLimitsDrawing) {
+    render->addOverlay(0, [](eng::Renderer& r, eng::World&) {
+        r.pushClip({0, 0, 270, 960});
+        r.fillRect({0, 0, 540, 960}, Color(1, 1, 0));
+        r.popClip();
+        r.fillRect({400, 100, 10, 10}, Color(0, 1, 0));
+    });
+    draw();
+    EXPECT_TRUE(colorNear(window->renderer().pixel(100, 500), Color(1, 1, 0)));
+    EXPECT_TRUE(colorNear(window->renderer().pixel(400, 500), kBackground));
+    EXPECT_TRUE(colorNear(window->renderer().pixel(405, 105), Color(0, 1, 0)));
+}
+
+TEST_F(OffscreenScene, PrimitivesCoverTheirShapes) {
+    render->addOverlay(0, [](eng::Renderer& r, eng::World&) {
+        r.fillRoundedRect({20, 20, 200, 100}, 30, Color(1, 0, 0));
+        r.fillCircle({400, 300}, 50, Color(0, 1, 0));
+        r.drawCircle({270, 700}, 100, Color(1, 1, 1), 4);
+        r.drawLine({0, 900}, {540, 900}, Color(0, 0, 1), 6);
+    });
+    draw();
+    auto& r = window->renderer();
+    EXPECT_TRUE(colorNear(r.pixel(120, 70), Color(1, 0, 0)));
+    EXPECT_TRUE(colorNear(r.pixel(22, 22), kBackground));  // the rounded corner is cut
+    EXPECT_TRUE(colorNear(r.pixel(120, 22), Color(1, 0, 0)));
+    EXPECT_TRUE(colorNear(r.pixel(400, 300), Color(0, 1, 0)));
+    EXPECT_TRUE(colorNear(r.pixel(400, 355), kBackground));
+    EXPECT_TRUE(colorNear(r.pixel(370, 700), Color(1, 1, 1)));  // on the ring
+    EXPECT_TRUE(colorNear(r.pixel(270, 700), kBackground));     // its hollow middle
+    EXPECT_TRUE(colorNear(r.pixel(10, 900), Color(0, 0, 1)));
+}
+
+int inkPixels(eng::Renderer& r, eng::Rect box, Color background) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    r.readPixels(px, w, h);
+    int n = 0;
+    for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y) {
+        for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.width); ++x) {
+            const uint32_t p = px[static_cast<size_t>(h - 1 - y) * w + x];
+            const Color c{(p & 0xff) / 255.0f, ((p >> 8) & 0xff) / 255.0f, ((p >> 16) & 0xff) / 255.0f};
+            if (!colorNear(c, background, 0.1f)) ++n;
+        }
+    }
+    return n;
+}
+
+TEST_F(OffscreenScene, TextDrawsInkInsideItsBoxOnly) {
+    eng::TextStyle style;
+    style.size = 48;
+    style.color = Color(1, 1, 1);
+    style.align = eng::TextAlign::Center;
+    style.valign = eng::TextVAlign::Middle;
+    const eng::Rect box{70, 430, 400, 100};
+    render->addOverlay(0, [&](eng::Renderer& r, eng::World&) { r.drawText("SCORE 120", box, style); });
+    draw();
+    auto& r = window->renderer();
+    const Vec2 size = r.measureText("SCORE 120", style);
+    EXPECT_GT(size.x, 100);
+    EXPECT_LT(size.x, 400);
+    EXPECT_GT(inkPixels(r, box, kBackground), 500);
+    EXPECT_EQ(inkPixels(r, {0, 0, 540, 420}, kBackground), 0);
+    EXPECT_EQ(inkPixels(r, {0, 540, 540, 420}, kBackground), 0);
+    // Centred: about as much ink left of the middle as right of it.
+    const int left = inkPixels(r, {70, 430, 200, 100}, kBackground);
+    const int right = inkPixels(r, {270, 430, 200, 100}, kBackground);
+    EXPECT_NEAR(left, right, (left + right) * 0.25);
+}
+
+TEST_F(OffscreenScene, TextMeasureGrowsWithSizeAndWraps) {
+    auto& r = window->renderer();
+    eng::TextStyle small;
+    small.size = 20;
+    eng::TextStyle big = small;
+    big.size = 40;
+    const Vec2 a = r.measureText("Magnet", small);
+    const Vec2 b = r.measureText("Magnet", big);
+    EXPECT_GT(b.x, a.x * 1.7f);
+    EXPECT_GT(b.y, a.y * 1.7f);
+    const Vec2 one = r.measureText("one two three four", small);
+    const Vec2 wrapped = r.measureText("one two three four", small, one.x * 0.6f);
+    EXPECT_LE(wrapped.x, one.x * 0.6f);
+    EXPECT_GT(wrapped.y, one.y * 1.5f);
+    EXPECT_GT(r.measureText("a\nb", small).y, a.y * 1.5f);
+    EXPECT_EQ(r.measureText("", small).x, 0.0f);
+}
+
+TEST_F(OffscreenScene, ParticlesFlyFromTheirEmitter) {
+    auto& o = world.createObject("burst");
+    o.transform().setPosition(Vec3{0, 0, 0});
+    auto& fx = o.addComponent<eng::ParticleEffect>();
+    fx.count = 5;
+    fx.lifetimeMin = fx.lifetimeMax = 10.0f;
+    fx.speedMin = fx.speedMax = 2.0f;
+    fx.direction = 0.0f;
+    fx.spread = 0.0f;
+    fx.startSize = fx.endSize = 0.3f;
+    fx.startColor = fx.endColor = Color(1, 1, 1, 1);
+    fx.sprite = eng::SpriteRef::fromFile(kData + "white_square.svg");
+    for (int i = 0; i < 30; ++i) world.frame(1.0f / 60.0f);  // 0.5 s: one unit to the right
+    draw();
+    EXPECT_TRUE(colorNear(at({1.0f, 0}), Color(1, 1, 1)));
+    EXPECT_TRUE(colorNear(at({0, 0}), kBackground));
+    EXPECT_EQ(render->stats().sprites, 5);
+}
+
+TEST_F(OffscreenScene, DebugOverlayDrawsRegisteredCirclesOnlyWhenEnabled) {
+    eng::DebugDraw debug;
+    world.setService<eng::DebugDraw>(&debug);
+    debug.wireCircle({0, 0}, 2.0f, Color(1, 0, 0));
+    EXPECT_EQ(debug.shapeCount(), 0u);  // off: nothing is collected
+    draw();
+    EXPECT_TRUE(colorNear(at({2.0f, 0}), kBackground));
+    debug.toggle();
+    debug.wireCircle({0, 0}, 2.0f, Color(1, 0, 0));
+    int sourceCalls = 0;
+    debug.addSource([&](eng::DebugDraw& d, eng::World&) {
+        ++sourceCalls;
+        d.wireBox({0, -3}, {2, 1}, 0, Color(0, 1, 0));
+    });
+    draw();
+    EXPECT_EQ(sourceCalls, 1);
+    EXPECT_TRUE(colorNear(at({2.0f, 0}), Color(1, 0, 0)));
+    EXPECT_TRUE(colorNear(at({0, 2.0f}), Color(1, 0, 0)));
+    EXPECT_TRUE(colorNear(at({0, 0}), kBackground));
+    EXPECT_TRUE(colorNear(at({1.0f, -3.0f}), Color(0, 1, 0)));
+    EXPECT_EQ(debug.shapeCount(), 0u);  // cleared after drawing
+    world.setService<eng::DebugDraw>(nullptr);
+}
+
+TEST_F(OffscreenScene, ScreenshotWritesAReadablePng) {
+    addSprite("red_square.svg", {0, 0, 0});
+    draw();
+    const std::string path = std::string(DS_BINARY_DIR) + "/render_screenshot_test.png";
+    std::remove(path.c_str());
+    std::string error;
+    ASSERT_TRUE(window->saveScreenshot(path, error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    const eng::SpriteRef back = eng::SpriteRef::fromFile(path, &error);
+    EXPECT_EQ(back.naturalSize, Vec2(540, 960)) << error;
+    EXPECT_FALSE(window->saveScreenshot("/nonexistent-dir/shot.png", error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(OffscreenScene, BrokenImagesAreRefusedAndDrawNothing) {
+    std::string error;
+    EXPECT_TRUE(eng::SpriteRef::fromFile(kData + "broken.svg", &error).empty());
+    EXPECT_NE(error.find("broken.svg"), std::string::npos);
+    EXPECT_TRUE(eng::SpriteRef::fromFile(kData + "missing.svg", &error).empty());
+    EXPECT_NE(error.find("missing.svg"), std::string::npos);
+    // A ref pointing at an unreadable file rasterises to nothing instead of crashing.
+    auto& sr = addSprite("red_square.svg", {0, 0, 0});
+    sr.sprite.path = kData + "broken.svg";
+    draw();
+    EXPECT_TRUE(colorNear(at({0, 0}), kBackground));
+}
+
+TEST(RenderWindow, OffscreenSizeFollowsTheConfig) {
+    eng::Window::Config cfg;
+    cfg.offscreen = true;
+    cfg.width = 1080;
+    cfg.height = 1920;
+    std::string error;
+    auto w = eng::Window::create(cfg, error);
+    ASSERT_TRUE(w) << error;
+    EXPECT_EQ(w->screen().width, 1080);
+    EXPECT_EQ(w->screen().height, 1920);
+    EXPECT_EQ(w->renderer().width(), 1080);
+    EXPECT_EQ(w->handleEvent(nullptr), eng::WindowEvent::None);
+}
+
+}  // namespace

@@ -1,9 +1,9 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/core/World.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/ui/CanvasScaler.h"
-#include "engine/render/Screen.h"
 
 namespace eng {
 

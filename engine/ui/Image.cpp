@@ -23,8 +23,8 @@ ENG_REGISTER_COMPONENT(Image, [](auto& t) {
 
 Rect Image::fitArea(const Rect& rect) const {
     Rect area = rect;
-    if (preserveAspect && !sprite.empty() && sprite.naturalSize.x > 0 &&
-        sprite.naturalSize.y > 0 && rect.width > 0 && rect.height > 0) {
+    if (preserveAspect && !sprite.empty() && sprite.naturalSize.x > 0 && sprite.naturalSize.y > 0 &&
+        rect.width > 0 && rect.height > 0) {
         const float aspect = sprite.naturalSize.x / sprite.naturalSize.y;
         if (rect.width / rect.height > aspect) {
             area.width = rect.height * aspect;

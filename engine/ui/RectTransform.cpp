@@ -15,7 +15,7 @@ ENG_REGISTER_COMPONENT(RectTransform, [](auto& t) {
 });
 
 Rect RectTransform::computeRect(const Rect& parent, Vec2 aMin, Vec2 aMax, Vec2 pivot,
-                                  Vec2 anchoredPosition, Vec2 sizeDelta) {
+                                Vec2 anchoredPosition, Vec2 sizeDelta) {
     const float minX = parent.x + aMin.x * parent.width;
     const float minY = parent.y + aMin.y * parent.height;
     const float maxX = parent.x + aMax.x * parent.width;

@@ -44,7 +44,7 @@ public:
 
     // The layout rule: the rect of a child with these values inside the parent rect.
     static Rect computeRect(const Rect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
-                              Vec2 anchoredPosition, Vec2 sizeDelta);
+                            Vec2 anchoredPosition, Vec2 sizeDelta);
     Rect computeRect(const Rect& parent) const {
         return computeRect(parent, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);
     }

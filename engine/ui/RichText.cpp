@@ -32,11 +32,10 @@ std::optional<Color> parseColorValue(std::string_view v) {
         std::string_view name;
         unsigned rgb;
     };
-    static constexpr Named kNames[] = {{"white", 0xffffff},  {"black", 0x000000},
-                                       {"red", 0xff0000},    {"green", 0x008000},
-                                       {"blue", 0x0000ff},   {"yellow", 0xffff00},
-                                       {"orange", 0xffa500}, {"grey", 0x808080},
-                                       {"gray", 0x808080}};
+    static constexpr Named kNames[] = {
+        {"white", 0xffffff},  {"black", 0x000000}, {"red", 0xff0000},
+        {"green", 0x008000},  {"blue", 0x0000ff},  {"yellow", 0xffff00},
+        {"orange", 0xffa500}, {"grey", 0x808080},  {"gray", 0x808080}};
     for (const auto& n : kNames) {
         if (n.name == v) return Color::hex(n.rgb);
     }
@@ -87,7 +86,8 @@ public:
         }
         size_t eq = tag.find('=');
         std::string_view name = tag.substr(0, eq);
-        std::string_view value = eq == std::string_view::npos ? std::string_view{} : tag.substr(eq + 1);
+        std::string_view value =
+            eq == std::string_view::npos ? std::string_view{} : tag.substr(eq + 1);
         std::optional<TagKind> kind = kindOf(name);
         if (!kind) return false;
         RunStyle next = style_;

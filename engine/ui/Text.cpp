@@ -22,17 +22,17 @@ ENG_REGISTER_COMPONENT(Text, [](auto& t) {
     t.field("alignment", &Text::alignment);
     t.field("bold", &Text::bold);
     t.field("richText", &Text::richText);
+    t.field("wrap", &Text::wrap);
     t.template field<bool>("raycastTarget", &Text::raycastTarget);
 });
 
 bool Text::keyMatches(const Rect& rect, float scale) const {
     return laidOut_ && key_.text == text && key_.fontSize == fontSize &&
            key_.alignment == alignment && key_.bold == bold && key_.richText == richText &&
-           key_.color == color && key_.rect == rect && key_.scale == scale;
+           key_.wrap == wrap && key_.color == color && key_.rect == rect && key_.scale == scale;
 }
 
-const std::vector<PlacedText>& Text::layoutFor(UiPainter& painter, const Rect& rect,
-                                               float scale) {
+const std::vector<PlacedText>& Text::layoutFor(UiPainter& painter, const Rect& rect, float scale) {
     if (keyMatches(rect, scale)) return placed_;
     RunStyle base;
     base.bold = bold;
@@ -46,10 +46,10 @@ const std::vector<PlacedText>& Text::layoutFor(UiPainter& painter, const Rect& r
     }
     // Sizes are canvas units in the markup; measure and draw in pixels.
     for (TextRun& r : runs) r.style.size *= scale;
-    placed_ = TextLayout::layout(runs, rect, alignment, [&](std::string_view s, const RunStyle& st) {
-        return painter.measureText(s, st);
-    });
-    key_ = {text, fontSize, alignment, bold, richText, color, rect, scale};
+    placed_ = TextLayout::layout(
+        runs, rect, alignment,
+        [&](std::string_view s, const RunStyle& st) { return painter.measureText(s, st); }, wrap);
+    key_ = {text, fontSize, alignment, bold, richText, wrap, color, rect, scale};
     laidOut_ = true;
     return placed_;
 }

@@ -1,15 +1,16 @@
 #pragma once
 // A text label. `fontSize` is in canvas units; `alignment` places the block of lines inside the
-// object's rect; lines break at '\n' only. With `richText` on, <b>, <color=...> and
-// <size=N> tags style parts of the text (see RichText.h). Drawn in the bold or the regular
-// face. By default a label does not catch the pointer (`raycastTarget` false).
+// object's rect; lines break at '\n' and, with `wrap`, between words at the rect's width.
+// With `richText` on, <b>, <color=...> and <size=N> tags style parts of the text (see
+// RichText.h). Drawn in the bold or the regular face. By default a label does not catch the
+// pointer (`raycastTarget` false).
 //
 // The parsed and laid-out text is kept until the text, style, rect or scale change; the
 // renderer keeps each rendered line as a texture, so a still label is not rendered again.
 //
 // Scene JSON: {"type": "Text", "text": "...", "fontSize": 14, "color": "#FFFFFF",
 //   "alignment": "UpperLeft" | "UpperCenter" | ... | "LowerRight", "bold": false,
-//   "richText": true, "raycastTarget": false}
+//   "richText": true, "wrap": false, "raycastTarget": false}
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool bold = false;
     bool richText = true;
+    bool wrap = false;
 
     void paint(UiPainter& painter, const Rect& rect, float scale, float groupAlpha) override;
 
@@ -42,6 +44,7 @@ private:
         TextAnchor alignment = TextAnchor::UpperLeft;
         bool bold = false;
         bool richText = false;
+        bool wrap = false;
         Color color;
         Rect rect;
         float scale = 0.0f;

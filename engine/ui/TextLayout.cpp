@@ -13,40 +13,132 @@ struct Line {
     float height = 0.0f;
 };
 
+class Builder {
+public:
+    Builder(const TextLayout::Measure& measure, std::vector<PlacedText>& pieces)
+        : measure_(measure), pieces_(pieces), lines_(1) {}
+
+    float lineWidth() const { return lines_.back().width; }
+    bool lineEmpty() const { return lines_.back().count == 0; }
+
+    // Appends text to the current line, joining the line's last piece when the style is the
+    // same (one piece, one texture per styled stretch of a line).
+    void add(std::string_view text, const RunStyle& style) {
+        lastStyle_ = style;
+        if (text.empty()) return;
+        Line& line = lines_.back();
+        if (line.count > 0 && pieces_.back().style == style) {
+            PlacedText& p = pieces_.back();
+            p.text.append(text);
+            const Vec2 size = measure_(p.text, style);
+            line.width += size.x - p.rect.width;
+            p.rect.width = size.x;
+            p.rect.height = size.y;
+            line.height = std::max(line.height, size.y);
+            return;
+        }
+        const Vec2 size = measure_(text, style);
+        pieces_.push_back({std::string(text), style, {line.width, 0.0f, size.x, size.y}});
+        if (line.count == 0) line.first = pieces_.size() - 1;
+        ++line.count;
+        line.width += size.x;
+        line.height = std::max(line.height, size.y);
+    }
+
+    // Ends the line. Spaces at a wrapped line's end do not count for its alignment.
+    void breakLine(bool trimTrailingSpaces) {
+        Line& line = lines_.back();
+        while (trimTrailingSpaces && line.count > 0) {
+            PlacedText& p = pieces_.back();
+            const size_t end = p.text.find_last_not_of(' ');
+            if (end == std::string::npos) {  // only spaces: drop the piece
+                line.width -= p.rect.width;
+                pieces_.pop_back();
+                --line.count;
+                continue;
+            }
+            if (end + 1 < p.text.size()) {
+                p.text.resize(end + 1);
+                const float w = measure_(p.text, p.style).x;
+                line.width += w - p.rect.width;
+                p.rect.width = w;
+            }
+            break;
+        }
+        finish(line);
+        lines_.push_back({});
+    }
+
+    void noteStyle(const RunStyle& style) { lastStyle_ = style; }
+
+    std::vector<Line>& done() {
+        finish(lines_.back());
+        return lines_;
+    }
+
+private:
+    // An empty line still takes the height of the style it is in.
+    void finish(Line& line) {
+        if (line.count == 0) line.height = measure_(" ", lastStyle_).y;
+    }
+
+    const TextLayout::Measure& measure_;
+    std::vector<PlacedText>& pieces_;
+    std::vector<Line> lines_;
+    RunStyle lastStyle_;
+};
+
+// A word and the spaces after it, possibly in several styles ("a<b>b</b>c " is one word).
+struct Fragment {
+    std::string text;
+    RunStyle style;
+};
+
 }  // namespace
 
 std::vector<PlacedText> TextLayout::layout(const std::vector<TextRun>& runs, const Rect& box,
-                                           TextAnchor anchor, const Measure& measure) {
+                                           TextAnchor anchor, const Measure& measure, bool wrap) {
     std::vector<PlacedText> pieces;
-    std::vector<Line> lines(1);
-    // An empty line still takes the height of the style it is in.
-    RunStyle lastStyle = runs.empty() ? RunStyle{} : runs.front().style;
-    auto closeLineHeight = [&](Line& line) {
-        if (line.count == 0) line.height = measure(" ", lastStyle).y;
+    Builder b(measure, pieces);
+    std::vector<Fragment> word;
+    bool wordHasSpaces = false;
+    auto flushWord = [&] {
+        if (word.empty()) return;
+        if (wrap && !b.lineEmpty()) {
+            // The word's width without its trailing spaces decides whether it fits.
+            float visible = 0.0f;
+            size_t last = word.size();
+            while (last > 0 && word[last - 1].text.find_first_not_of(' ') == std::string::npos) {
+                --last;
+            }
+            for (size_t i = 0; i < last; ++i) {
+                std::string_view t = word[i].text;
+                if (i + 1 == last) t = t.substr(0, t.find_last_not_of(' ') + 1);
+                visible += measure(t, word[i].style).x;
+            }
+            if (last > 0 && b.lineWidth() + visible > box.width) b.breakLine(true);
+        }
+        for (const Fragment& f : word) b.add(f.text, f.style);
+        word.clear();
+        wordHasSpaces = false;
     };
     for (const TextRun& run : runs) {
-        lastStyle = run.style;
-        size_t start = 0;
-        while (start <= run.text.size()) {
-            size_t nl = run.text.find('\n', start);
-            size_t end = nl == std::string::npos ? run.text.size() : nl;
-            if (end > start) {
-                std::string part = run.text.substr(start, end - start);
-                const Vec2 size = measure(part, run.style);
-                Line& line = lines.back();
-                pieces.push_back({std::move(part), run.style, {line.width, 0.0f, size.x, size.y}});
-                if (line.count == 0) line.first = pieces.size() - 1;
-                ++line.count;
-                line.width += size.x;
-                line.height = std::max(line.height, size.y);
+        b.noteStyle(run.style);
+        for (char c : run.text) {
+            if (c == '\n') {
+                flushWord();
+                b.noteStyle(run.style);
+                b.breakLine(false);
+                continue;
             }
-            if (nl == std::string::npos) break;
-            closeLineHeight(lines.back());
-            lines.push_back({});
-            start = nl + 1;
+            if (c != ' ' && wordHasSpaces) flushWord();
+            if (c == ' ') wordHasSpaces = true;
+            if (word.empty() || !(word.back().style == run.style)) word.push_back({{}, run.style});
+            word.back().text.push_back(c);
         }
     }
-    closeLineHeight(lines.back());
+    flushWord();
+    std::vector<Line>& lines = b.done();
 
     float total = 0.0f;
     for (const Line& l : lines) total += l.height;

@@ -1,16 +1,17 @@
 #pragma once
-// Places styled runs of text in a rect: lines break at '\n' (no wrapping), each line is
-// aligned horizontally, the block of lines vertically. Pieces of different sizes on one line
-// share the line's bottom. Works in whatever unit the measure function returns (screen pixels
-// when drawing).
+// Places styled runs of text in a rect: lines break at '\n' and, with wrap, before a word that
+// would cross the rect's right edge (a word wider than the rect gets a line of its own); each
+// line is aligned horizontally, the block of lines vertically. Pieces of different sizes on one
+// line share the line's bottom. Works in whatever unit the measure function returns (screen
+// pixels when drawing).
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/ui/RichText.h"
 #include "engine/render/Rect.h"
+#include "engine/ui/RichText.h"
 
 namespace eng {
 
@@ -29,7 +30,7 @@ enum class TextAnchor {
 struct PlacedText {
     std::string text;  // one line's part of one run, no '\n'
     RunStyle style;
-    Rect rect;       // where it is drawn, bottom-left origin
+    Rect rect;  // where it is drawn, bottom-left origin
 };
 
 class TextLayout {
@@ -38,7 +39,8 @@ public:
     using Measure = std::function<Vec2(std::string_view text, const RunStyle& style)>;
 
     static std::vector<PlacedText> layout(const std::vector<TextRun>& runs, const Rect& box,
-                                          TextAnchor anchor, const Measure& measure);
+                                          TextAnchor anchor, const Measure& measure,
+                                          bool wrap = false);
 };
 
 }  // namespace eng

@@ -36,7 +36,8 @@ float UiRenderer::textureScaleFor(Vec2 natural, const Rect& rect) {
 
 void UiRenderer::drawImage(const SpriteRef& ref, const Rect& rect, const Rect& uv, Color color) {
     if (rect.empty() || uv.width <= 0.0f || uv.height <= 0.0f) return;
-    const Sprite sprite = renderer_.sprites().getScaled(ref, textureScaleFor(ref.naturalSize, rect));
+    const Sprite sprite =
+        renderer_.sprites().getScaled(ref, textureScaleFor(ref.naturalSize, rect));
     if (!sprite.valid()) {
         // A missing image (already logged by the cache) shows as its colour, not as nothing.
         renderer_.fillRect({rect.x + uv.x * rect.width, rect.y + uv.y * rect.height,

@@ -14,8 +14,7 @@ public:
     explicit UiRenderer(Renderer& renderer) : renderer_(renderer) {}
 
     void fillRect(const Rect& rect, Color color) override;
-    void drawImage(const SpriteRef& sprite, const Rect& rect, const Rect& uv,
-                   Color color) override;
+    void drawImage(const SpriteRef& sprite, const Rect& rect, const Rect& uv, Color color) override;
     Vec2 measureText(std::string_view text, const RunStyle& style) override;
     void drawText(std::string_view text, const RunStyle& style, Vec2 bottomLeft) override;
 

@@ -130,9 +130,10 @@ TEST_F(SceneFieldsTest, TemplateInstancesTakeTheirKeysAndOverrides) {
     eng::GameObject* shine = a->find("Shine");
     ASSERT_NE(shine, nullptr);
     EXPECT_EQ(shine->getComponent<SceneTarget>()->lastArg, 77);
-    // References inside the template point into this instance.
-    EXPECT_EQ(probe->other.get(), shine);
+    // References inside the template point into this instance; a reference written in an
+    // override names an object of the scene.
     EXPECT_EQ(probe->target.get(), a->getComponent<SceneTarget>());
+    EXPECT_EQ(probe->other.get(), world.find("Target"));
 
     // The plain instance keeps the template's own name and values.
     eng::GameObject* plain = world.find("Coin");
@@ -142,6 +143,10 @@ TEST_F(SceneFieldsTest, TemplateInstancesTakeTheirKeysAndOverrides) {
     EXPECT_EQ(plain->getComponent<SceneProbe>()->count, 1);
     EXPECT_EQ(plain->find("Shine")->getComponent<SceneTarget>()->lastArg, 1);
     EXPECT_EQ(plain->getComponent<SceneProbe>()->other.get(), plain->find("Shine"));
+    // Children given by the instance join the template's own.
+    ASSERT_EQ(plain->childCount(), 2u);
+    EXPECT_EQ(plain->child(1)->name, "Extra");
+    EXPECT_EQ(plain->child(1)->getComponent<SceneTarget>()->lastArg, 9);
 }
 
 TEST_F(SceneFieldsTest, LoadedObjectsGetCreationCallbacksOnlyWhenTheyJoinTheWorld) {

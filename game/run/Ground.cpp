@@ -1,0 +1,20 @@
+#include "game/run/Ground.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/scene/FieldCodec.h"
+#include "game/run/GameControl.h"
+#include "game/run/Player.h"
+
+ENG_REGISTER_COMPONENT(Ground, [](auto& t) { t.field("score", &Ground::score); });
+
+void Ground::onTriggerEnter(eng::Collider& other) {
+    if (!other.gameObject().getComponent<Player>()) return;
+    GameControl* gc = GameControl::instance.get();
+    if (!gc) return;
+    gc->playerFall = true;
+    gc->PlayerScored(score);
+    const eng::Vec3 p = transform().position();
+    gc->createGroundParticle(p.x + 1.5f, p.y);
+    gc->createGroundParticle(p.x - 1.5f, p.y);
+    world().destroy(gameObject());
+}

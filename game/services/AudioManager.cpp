@@ -6,9 +6,7 @@
 
 eng::Instance<AudioManager> AudioManager::instance;
 
-ENG_REGISTER_COMPONENT(AudioManager, [](auto& t) {
-    t.field("sounds", &AudioManager::sounds);
-});
+ENG_REGISTER_COMPONENT(AudioManager, [](auto& t) { t.field("sounds", &AudioManager::sounds); });
 
 void AudioManager::onCreate() {
     if (!instance.claim(this)) return;

@@ -5,9 +5,7 @@
 
 eng::Instance<ChosenBall> ChosenBall::instance;
 
-ENG_REGISTER_COMPONENT(ChosenBall, [](auto& t) {
-    t.field("ballSkin", &ChosenBall::ballSkin);
-});
+ENG_REGISTER_COMPONENT(ChosenBall, [](auto& t) { t.field("ballSkin", &ChosenBall::ballSkin); });
 
 void ChosenBall::onCreate() {
     if (!instance.claim(this)) return;

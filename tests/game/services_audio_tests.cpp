@@ -197,13 +197,11 @@ TEST_P(AudioManagerMusicTest, FirstSceneStartPlaysItsTrack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bands, AudioManagerMusicTest,
-                         ::testing::Values(MusicCase{0, "Main Menu"}, MusicCase{1, "Theme"},
-                                           MusicCase{15, "Theme"},
-                                           MusicCase{16, "Theme Music Garden"},
-                                           MusicCase{30, "Theme Music Garden"},
-                                           MusicCase{31, "Theme Music Night"},
-                                           MusicCase{45, "Theme Music Night"}));
+INSTANTIATE_TEST_SUITE_P(
+    Bands, AudioManagerMusicTest,
+    ::testing::Values(MusicCase{0, "Main Menu"}, MusicCase{1, "Theme"}, MusicCase{15, "Theme"},
+                      MusicCase{16, "Theme Music Garden"}, MusicCase{30, "Theme Music Garden"},
+                      MusicCase{31, "Theme Music Night"}, MusicCase{45, "Theme Music Night"}));
 
 TEST_F(AudioManagerTest, FirstManagerOutlivesSceneLoadsAndCopiesRemoveThemselves) {
     AudioManager* first = loadSceneWithManager(0, musicAndEffects());
@@ -226,9 +224,9 @@ TEST_F(AudioManagerTest, FirstManagerOutlivesSceneLoadsAndCopiesRemoveThemselves
     first->Play("Other");
     EXPECT_TRUE(log.contains("Sound: Other not found!"));
     // Its scene start ran once: loading a level did not replay anything by itself.
-    EXPECT_EQ(rec.eventsOf(eng::AudioEventType::Play, first->find("Theme")->source->voice()->id())
-                  .size(),
-              0u);
+    EXPECT_EQ(
+        rec.eventsOf(eng::AudioEventType::Play, first->find("Theme")->source->voice()->id()).size(),
+        0u);
 }
 
 TEST_F(AudioManagerTest, MixerGroupsFollowTheMasterVolumes) {

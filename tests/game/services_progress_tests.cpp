@@ -50,8 +50,8 @@ TEST_F(SavedProgressTest, ValuesLandUnderTheGamesKeys) {
     progress.setSelectedBall(6);
     progress.setSkinOwned("Punk Ball");
     const std::map<std::string, int> expected = {
-        {"Coin", 250},      {"ReachedLevel", 7}, {"SpeedLevel", 2},   {"MagnetLevel", 3},
-        {"DashLevel", 4},   {"ShieldLevel", 5},  {"selectedBall", 6}, {"Punk Ball", 1}};
+        {"Coin", 250},    {"ReachedLevel", 7}, {"SpeedLevel", 2},   {"MagnetLevel", 3},
+        {"DashLevel", 4}, {"ShieldLevel", 5},  {"selectedBall", 6}, {"Punk Ball", 1}};
     EXPECT_EQ(store.all(), expected);
     EXPECT_TRUE(progress.ownsSkin("Punk Ball"));
     EXPECT_FALSE(progress.ownsSkin("punk ball"));
@@ -72,8 +72,10 @@ TEST_F(SavedProgressTest, ReachedLevelOnlyRises) {
 
 TEST_F(SavedProgressTest, StartingSkinsAreExactlyTheFiveNotSoldForCoins) {
     progress.markStartingSkinsOwned();
-    const std::map<std::string, int> expected = {{"Normal Ball", 1}, {"Devil Ball", 1},
-                                                 {"Angel Ball", 1},  {"Money Ball", 1},
+    const std::map<std::string, int> expected = {{"Normal Ball", 1},
+                                                 {"Devil Ball", 1},
+                                                 {"Angel Ball", 1},
+                                                 {"Money Ball", 1},
                                                  {"King Ball", 1}};
     EXPECT_EQ(store.all(), expected);
     for (const char* sold : {"Angry Ball", "Nerd Ball", "Punk Ball"}) {
@@ -115,17 +117,16 @@ TEST_P(CoinLabelTest, ParsesWholeCountsOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Labels, CoinLabelTest,
-    ::testing::Values(LabelCase{"0", true, 0}, LabelCase{" 0", true, 0},
-                      LabelCase{" 12", true, 12}, LabelCase{"12 ", true, 12},
-                      LabelCase{"\t 350\n", true, 350}, LabelCase{"007", true, 7},
-                      LabelCase{"2147483647", true, INT_MAX},
+    ::testing::Values(LabelCase{"0", true, 0}, LabelCase{" 0", true, 0}, LabelCase{" 12", true, 12},
+                      LabelCase{"12 ", true, 12}, LabelCase{"\t 350\n", true, 350},
+                      LabelCase{"007", true, 7}, LabelCase{"2147483647", true, INT_MAX},
                       LabelCase{"2147483648", true, INT_MAX},
-                      LabelCase{"99999999999999999999999", true, INT_MAX},
-                      LabelCase{"", false, 0}, LabelCase{"   ", false, 0},
-                      LabelCase{"-5", false, 0}, LabelCase{"+5", false, 0},
-                      LabelCase{"1 2", false, 0}, LabelCase{"12.5", false, 0},
-                      LabelCase{"1e+07", false, 0}, LabelCase{"12 km", false, 0},
-                      LabelCase{"New Text", false, 0}, LabelCase{"0x10", false, 0}));
+                      LabelCase{"99999999999999999999999", true, INT_MAX}, LabelCase{"", false, 0},
+                      LabelCase{"   ", false, 0}, LabelCase{"-5", false, 0},
+                      LabelCase{"+5", false, 0}, LabelCase{"1 2", false, 0},
+                      LabelCase{"12.5", false, 0}, LabelCase{"1e+07", false, 0},
+                      LabelCase{"12 km", false, 0}, LabelCase{"New Text", false, 0},
+                      LabelCase{"0x10", false, 0}));
 
 TEST_F(SavedProgressTest, BankingAddsTheLabelToTheStoredCoins) {
     progress.setCoins(40);

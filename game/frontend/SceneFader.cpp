@@ -1,0 +1,61 @@
+#include "game/frontend/SceneFader.h"
+
+#include "engine/core/World.h"
+#include "engine/render/EasingCurveField.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/ui/Image.h"
+#include "game/frontend/MainScreenController.h"
+#include "game/run/GameControl.h"
+
+ENG_REGISTER_COMPONENT(SceneFader, [](auto& t) {
+    t.field("img", &SceneFader::img);
+    t.field("curve", &SceneFader::curve);
+    t.field("mainScreenController", &SceneFader::mainScreenController);
+    t.field("gameControl", &SceneFader::gameControl);
+});
+
+void SceneFader::showImage(bool shown) {
+    if (img) img->gameObject().setActive(shown);
+}
+
+void SceneFader::setAlpha(float alpha) {
+    if (img) img->color = eng::Color{0.0f, 0.0f, 0.0f, alpha};
+}
+
+void SceneFader::onSceneStart() {
+    showImage(true);
+    startRoutine(FadeIn());
+}
+
+void SceneFader::SceneFadeOut() {
+    showImage(true);
+    startRoutine(FadeOut());
+}
+
+eng::Routine SceneFader::FadeIn() {
+    float t = 1.0f;
+    do {
+        t -= world().time().delta;
+        setAlpha(curve.evaluate(t));
+        co_await eng::nextFrame();
+    } while (t > 0.0f);
+    showImage(false);
+    if (world().sceneIndex() >= 1 && GameControl::instance) {
+        startRoutine(GameControl::instance->LevelFadeOut());
+    }
+}
+
+eng::Routine SceneFader::FadeOut() {
+    float t = 0.0f;
+    do {
+        t += world().time().delta;
+        setAlpha(curve.evaluate(t));
+        co_await eng::nextFrame();
+    } while (t < 1.0f);
+    // Only one controller is told, the menu's first; the image stays over the screen.
+    if (mainScreenController) {
+        mainScreenController->finishFade = true;
+    } else if (gameControl) {
+        gameControl->finishFade = true;
+    }
+}

@@ -1,0 +1,23 @@
+#include "game/pickups/AddPoint.h"
+
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/FieldCodec.h"
+#include "game/pickups/PickupCommon.h"
+#include "game/run/GameControl.h"
+
+ENG_REGISTER_COMPONENT(AddPoint, [](auto& t) {
+    t.field("Score", &AddPoint::Score);
+    t.field("coinParticle", &AddPoint::coinParticle);
+    t.field("coinPosition", &AddPoint::coinPosition);
+});
+
+void AddPoint::onTriggerEnter(eng::Collider& other) {
+    if (!enteredByBall(other)) return;
+    GameControl* gc = GameControl::instance.get();
+    if (!gc) return;
+    gc->PlayerScored(Score);
+    coinPosition = transform().position().xy();
+    gc->coinCollect(coinPosition);
+    world().destroy(gameObject());
+}

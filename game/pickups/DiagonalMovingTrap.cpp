@@ -1,0 +1,40 @@
+#include "game/pickups/DiagonalMovingTrap.h"
+
+#include "engine/core/World.h"
+#include "engine/scene/FieldCodec.h"
+
+ENG_REGISTER_COMPONENT(DiagonalMovingTrap, [](auto& t) {
+    t.field("speedXY", &DiagonalMovingTrap::speedXY);
+    t.field("diagonalMovingTrapRightTop", &DiagonalMovingTrap::diagonalMovingTrapRightTop);
+    t.field("diagonalMovingTrapRightBottom", &DiagonalMovingTrap::diagonalMovingTrapRightBottom);
+    t.field("movingRight", &DiagonalMovingTrap::movingRight);
+    t.field("leftScreenBoundary", &DiagonalMovingTrap::leftScreenBoundary);
+    t.field("rightScreenBoundary", &DiagonalMovingTrap::rightScreenBoundary);
+});
+
+void DiagonalMovingTrap::onSceneStart() {
+    // Fixed turning points, whatever the screen.
+    leftScreenBoundary = -3.0f;
+    rightScreenBoundary = 3.0f;
+}
+
+void DiagonalMovingTrap::onFrame() {
+    if (diagonalMovingTrapRightTop) step(1.0f);
+    if (diagonalMovingTrapRightBottom) step(-1.0f);
+}
+
+void DiagonalMovingTrap::step(float ySign) {
+    const eng::Vec3 p = transform().position();
+    float dirX;
+    if (p.x >= rightScreenBoundary) {
+        movingRight = false;
+        dirX = -1.0f;
+    } else if (p.x <= leftScreenBoundary) {
+        movingRight = true;
+        dirX = 1.0f;
+    } else {
+        dirX = movingRight ? 1.0f : -1.0f;
+    }
+    const float d = speedXY * world().time().delta;
+    transform().setPosition(eng::Vec3{p.x + dirX * d, p.y + dirX * ySign * d, p.z});
+}

@@ -1,0 +1,18 @@
+#include "game/pickups/Lightning.h"
+
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/FieldCodec.h"
+#include "game/pickups/PickupCommon.h"
+#include "game/run/GameControl.h"
+
+ENG_REGISTER_COMPONENT(Lightning, [](auto&) {});
+
+void Lightning::onTriggerEnter(eng::Collider& other) {
+    if (!enteredByBall(other)) return;
+    GameControl* gc = GameControl::instance.get();
+    if (!gc) return;
+    gc->createLightningParticle(transform().position().xy());
+    gc->activateLightning();
+    world().destroy(gameObject());
+}

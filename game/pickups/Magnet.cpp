@@ -1,0 +1,18 @@
+#include "game/pickups/Magnet.h"
+
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/FieldCodec.h"
+#include "game/pickups/PickupCommon.h"
+#include "game/run/GameControl.h"
+
+ENG_REGISTER_COMPONENT(Magnet, [](auto&) {});
+
+void Magnet::onTriggerEnter(eng::Collider& other) {
+    if (!enteredByBall(other)) return;
+    GameControl* gc = GameControl::instance.get();
+    if (!gc) return;
+    gc->createMagnetParticle(transform().position().xy());
+    gc->activateMagnet();
+    world().destroy(gameObject());
+}

@@ -1,0 +1,38 @@
+#include "game/pickups/MovingTrap.h"
+
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/FieldCodec.h"
+
+ENG_REGISTER_COMPONENT(MovingTrap, [](auto& t) {
+    t.field("player", &MovingTrap::player);
+    t.field("speedX", &MovingTrap::speedX);
+    t.field("movingTrap", &MovingTrap::movingTrap);
+    t.field("movingRight", &MovingTrap::movingRight);
+    t.field("leftScreenBoundary", &MovingTrap::leftScreenBoundary);
+    t.field("rightScreenBoundary", &MovingTrap::rightScreenBoundary);
+});
+
+void MovingTrap::onSceneStart() {
+    eng::Camera* camera = eng::Camera::main(world());
+    if (!camera) return;
+    const float width = static_cast<float>(camera->screenWidth());
+    leftScreenBoundary = camera->screenToWorld(eng::Vec2{0.0f, 0.0f}).x;
+    rightScreenBoundary = camera->screenToWorld(eng::Vec2{width, 0.0f}).x;
+}
+
+void MovingTrap::onFrame() {
+    if (!movingTrap) return;
+    const eng::Vec3 p = transform().position();
+    float dirX;
+    if (p.x >= rightScreenBoundary) {
+        movingRight = false;
+        dirX = -1.0f;
+    } else if (p.x <= leftScreenBoundary) {
+        movingRight = true;
+        dirX = 1.0f;
+    } else {
+        dirX = movingRight ? 1.0f : -1.0f;
+    }
+    transform().setPosition(eng::Vec3{p.x + dirX * speedX * world().time().delta, p.y, p.z});
+}

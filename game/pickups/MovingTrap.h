@@ -1,0 +1,19 @@
+#pragma once
+// A hazard that patrols horizontally between the screen's left and right edges (taken once,
+// before its first frame, through the main camera). It only moves; it kills through a
+// PlayerDamager on the same object.
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+
+class MovingTrap : public eng::Component {
+public:
+    eng::ObjectHandle player;  // not read by the motion
+    float speedX = 0.0f;
+    bool movingTrap = true;
+    bool movingRight = true;
+    float leftScreenBoundary = 0.0f;
+    float rightScreenBoundary = 0.0f;
+
+    void onSceneStart() override;
+    void onFrame() override;
+};

@@ -1,0 +1,30 @@
+#include "game/pickups/TutorialActivator.h"
+
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/ui/Text.h"
+#include "game/run/GameControl.h"
+
+ENG_REGISTER_COMPONENT(TutorialActivator, [](auto& t) {
+    t.field("tutorialText", &TutorialActivator::tutorialText);
+    t.field("touchPosition", &TutorialActivator::touchPosition);
+});
+
+void TutorialActivator::showPrompt(bool shown) {
+    if (tutorialText) tutorialText->gameObject().setActive(shown);
+}
+
+void TutorialActivator::onTriggerEnter(eng::Collider&) {
+    showPrompt(true);
+    if (GameControl::instance) GameControl::instance->setGamePause(true);
+}
+
+void TutorialActivator::onFrame() {
+    eng::Input* input = world().service<eng::Input>();
+    if (!input) return;
+    if (input->touchCount() < 1 && !input->pointerHeld()) return;
+    showPrompt(false);
+    if (GameControl::instance) GameControl::instance->setGamePause(false);
+    gameObject().setActive(false);
+}

@@ -1,0 +1,17 @@
+#include "game/frontend/MainController.h"
+
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/scene/SceneManager.h"
+
+ENG_REGISTER_COMPONENT(MainController, [](auto&) {});
+
+void MainController::onFrame() {
+    if (leaving_) return;
+    auto* input = world().service<eng::Input>();
+    if (!input || input->touchCount() < 1) return;
+    auto* scenes = world().service<eng::SceneManager>();
+    if (!scenes) return;
+    leaving_ = scenes->loadScene("Level 1");
+}

@@ -1,0 +1,5 @@
+#include "game/workshop/ItemType.h"
+
+#include "engine/scene/Reflect.h"
+
+ENG_REGISTER_ENUM(ItemType, {{"Angry_Ball", 0}, {"Nerd_Ball", 1}, {"Punk_Ball", 2}});

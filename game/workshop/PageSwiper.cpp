@@ -1,0 +1,141 @@
+#include "game/workshop/PageSwiper.h"
+
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/services/SavedProgress.h"
+#include "game/workshop/BuyUsingCoinButton.h"
+#include "game/workshop/GeneralNumber.h"
+#include "game/workshop/WorkshopController.h"
+
+ENG_REGISTER_COMPONENT(PageSwiper, [](auto& t) {
+    t.field("percentThreshold", &PageSwiper::percentThreshold);
+    t.field("easing", &PageSwiper::easing);
+    t.field("currentPage", &PageSwiper::currentPage);
+    t.field("SelectBallButton", &PageSwiper::SelectBallButton);
+    t.field("BuyUsingCoinButtonObject", &PageSwiper::BuyUsingCoinButtonObject);
+    t.field("BuyUsingCoinText", &PageSwiper::BuyUsingCoinText);
+    t.method("setBuyAndSelectButton", &PageSwiper::setBuyAndSelectButton);
+});
+
+namespace {
+
+void show(const eng::ObjectHandle& object, bool shown) {
+    if (auto* o = object.get()) o->setActive(shown);
+}
+
+}  // namespace
+
+void PageSwiper::onSceneStart() { panelLocation = holderPosition(); }
+
+eng::Vec3 PageSwiper::holderPosition() const {
+    if (auto* rect = getComponent<eng::RectTransform>()) return eng::Vec3(rect->screenPosition());
+    return transform().position();
+}
+
+void PageSwiper::setHolderPosition(eng::Vec3 position) {
+    if (auto* rect = getComponent<eng::RectTransform>()) {
+        rect->setScreenPosition(position.xy());
+    } else {
+        transform().setPosition(position);
+    }
+}
+
+float PageSwiper::screenWidth() const {
+    const auto* screen = world().service<eng::Screen>();
+    return static_cast<float>(screen ? screen->width : eng::Screen{}.width);
+}
+
+int PageSwiper::skinCount() const {
+    auto* workshop = WorkshopController::instance.get();
+    return workshop ? static_cast<int>(workshop->ballSkins.size()) : 0;
+}
+
+void PageSwiper::onDrag(const eng::PointerEvent& e) {
+    const float d = e.pressPosition.x - e.position.x;
+    setHolderPosition({panelLocation.x - d, panelLocation.y, panelLocation.z});
+}
+
+void PageSwiper::onDragEnd(const eng::PointerEvent& e) {
+    const float width = screenWidth();
+    const float p = (e.pressPosition.x - e.position.x) / width;
+    if (!(percentThreshold <= std::fabs(p))) {
+        startRoutine(SmoothMove(holderPosition(), panelLocation, easing));
+        return;
+    }
+    eng::Vec3 target = panelLocation;
+    if (p > 0.0f && currentPage < skinCount()) {
+        target.x -= width;
+        currentPage += 1;
+    } else if (p < 0.0f && currentPage >= 2) {
+        target.x += width;
+        currentPage -= 1;
+    }
+    startRoutine(SmoothMove(holderPosition(), target, easing));
+    setBuyAndSelectButton(currentPage - 1);
+    panelLocation = target;
+}
+
+eng::Routine PageSwiper::SmoothMove(eng::Vec3 startpos, eng::Vec3 endpos, float seconds) {
+    // A glide of no length lands at once (a zero duration would never advance t).
+    if (!(seconds > 0.0f)) {
+        setHolderPosition(endpos);
+        co_return;
+    }
+    float t = 0.0f;
+    while (t <= 1.0f) {
+        t += world().time().delta / seconds;
+        const float u = eng::clamp01(t);
+        const float e = 3.0f * u * u - 2.0f * u * u * u;
+        setHolderPosition(startpos + (endpos - startpos) * e);
+        co_await eng::nextFrame();
+    }
+}
+
+void PageSwiper::setBuyAndSelectButton(int ballSkinNumber) {
+    auto* workshop = WorkshopController::instance.get();
+    if (!workshop || ballSkinNumber < 0 ||
+        ballSkinNumber >= static_cast<int>(workshop->ballSkins.size())) {
+        eng::logWarning("PageSwiper: no skin at index " + std::to_string(ballSkinNumber));
+        return;
+    }
+    const BallSkin& skin = workshop->ballSkins[static_cast<size_t>(ballSkinNumber)];
+    SavedProgress progress(world());
+    const int owned = progress.read(skin.BallName, 0);
+    const int selected = progress.read(SavedProgress::kSelectedBall,
+                                       SavedProgress::kDefaultSelectedBall);
+    if (owned == 1) {
+        show(SelectBallButton, ballSkinNumber != selected);
+        show(BuyUsingCoinButtonObject, false);
+        return;
+    }
+    if (owned != 0) return;  // a value the game never writes: leave the page as it is
+
+    show(SelectBallButton, false);
+    if (skin.CoinPrice == 0.0f) {
+        show(BuyUsingCoinButtonObject, false);
+        show(SelectBallButton, true);
+        return;
+    }
+    show(BuyUsingCoinButtonObject, true);
+    if (BuyUsingCoinText) BuyUsingCoinText->text = formatGeneralNumber(skin.CoinPrice);
+    auto* button = BuyUsingCoinButtonObject.get();
+    if (!button) return;
+    if (auto* rect = button->getComponent<eng::RectTransform>()) {
+        rect->anchoredPosition.x = 0.0f;
+    }
+    if (auto* buy = button->getComponent<BuyUsingCoinButton>()) {
+        if (skin.BallName == "Angry Ball") {
+            buy->itemType = ItemType::Angry_Ball;
+        } else if (skin.BallName == "Nerd Ball") {
+            buy->itemType = ItemType::Nerd_Ball;
+        } else if (skin.BallName == "Punk Ball") {
+            buy->itemType = ItemType::Punk_Ball;
+        }
+    }
+}

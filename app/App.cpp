@@ -1,0 +1,277 @@
+#include "app/App.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/GameReport.h"
+#include "engine/Platform.h"
+#include "engine/ads/AdGameId.h"
+#include "engine/ads/LocalAdService.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputRecorder.h"
+#include "engine/input/ScriptedInputBackend.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Window.h"
+#include "engine/scene/SceneManager.h"
+#include "game/frontend/AudioSettings.h"
+#include "game/frontend/DevFlags.h"
+#include "game/frontend/QuitRequest.h"
+#include "game/frontend/SettingsStore.h"
+#include "game/services/AdsManager.h"
+
+namespace app {
+namespace {
+
+constexpr float kHeadlessDelta = 1.0f / 60.0f;
+// A headless run with neither a frame limit nor a script stops after this many frames.
+constexpr long kDefaultHeadlessFrames = 600;
+
+long peakResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;  // kilobytes on Linux
+}
+
+std::string dataFolder(const Options& o, std::string& error) {
+    std::string dir = o.dataDir;
+    if (dir.empty()) dir = eng::userDataFolder("DropShaft", "dropshaft");
+    if (dir.empty()) {
+        error = "no user data folder on this system; pass --data-dir DIR";
+        return {};
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        error = "cannot use the data folder '" + dir + "': " + (ec ? ec.message() : "not a folder");
+        return {};
+    }
+    return dir;
+}
+
+}  // namespace
+
+App::App(Options options) : options_(std::move(options)) {}
+
+App::~App() {
+    if (recorder_) recorder_->finish();
+    // The engine ends the scene first, while the game services below still exist.
+    engine_.reset();
+}
+
+bool App::start(std::string& error) {
+    eng::EngineConfig config;
+    config.headless = options_.headless;
+    config.render = options_.headless && !options_.screenshotFile.empty();
+    config.screenWidth = options_.screenWidth;
+    config.screenHeight = options_.screenHeight;
+    config.inputScript = options_.inputScript;
+    config.seed = options_.seed.value_or(options_.headless ? 1 : static_cast<unsigned long long>(std::time(nullptr)));
+    config.adsMode = options_.adsMode;
+    if (config.adsMode.empty()) {
+        if (const char* env = std::getenv(eng::kAdModeVariable)) config.adsMode = env;
+    }
+    // Headless runs have nobody to press close: adverts close themselves at their end.
+    if (options_.headless) config.adsMode += config.adsMode.empty() ? "autoclose" : ",autoclose";
+
+    std::string dir = dataFolder(options_, error);
+    if (dir.empty()) return false;
+    config.prefsPath = dir + "/progress.db";
+    config.settingsPath = dir + "/settings.db";
+
+    engine_ = eng::Engine::create(config, error);
+    if (!engine_) return false;
+    eng::World& world = engine_->world();
+
+    devFlags_ = std::make_unique<DevFlags>();
+    devFlags_->dev = options_.dev;
+    world.setService<DevFlags>(devFlags_.get());
+    settingsStore_ = std::make_unique<SettingsStore>();
+    settingsStore_->store = &engine_->settings();
+    world.setService<SettingsStore>(settingsStore_.get());
+    quitRequest_ = std::make_unique<QuitRequest>();
+    world.setService<QuitRequest>(quitRequest_.get());
+    AudioSettings(&engine_->settings(), &engine_->audio()).apply();
+
+    // The advertising stand-in: the game's placements and its deployment id.
+    auto& ads = engine_->ads();
+    ads.setPlacement("rewardedVideo", eng::PlacementKind::Rewarded);
+    ads.setPlacement("gotonextlevel", eng::PlacementKind::Interstitial);
+    ads.setPlacement("TryAgain", eng::PlacementKind::Interstitial);
+    AdsManager::setDeploymentGameId(eng::adGameIdFromSettings(eng::adEnvironment(), dir + "/settings.json"));
+
+    if (!options_.recordFile.empty()) {
+        auto& screen = engine_->screen();
+        recorder_ = std::make_unique<eng::InputRecorder>(
+            eng::Vec2{static_cast<float>(screen.width), static_cast<float>(screen.height)});
+        if (!recorder_->open(options_.recordFile, error)) return false;
+        engine_->input().setRecorder(recorder_.get());
+    }
+
+    auto& scenes = engine_->scenes();
+    if (!scenes.loadBuildList()) {
+        error = "the build list could not be read (see the log above)";
+        return false;
+    }
+    const int first = options_.scene.value_or(0);
+    if (scenes.sceneNameAt(first).empty()) {
+        error = "no scene with index " + std::to_string(first) + " (the build list has " +
+                std::to_string(scenes.sceneCount()) + ")";
+        return false;
+    }
+    if (!scenes.loadSceneNow(first)) {
+        error = "scene " + std::to_string(first) + " could not be loaded (see the log above)";
+        return false;
+    }
+    lastTime_ = eng::monotonicSeconds();
+    return true;
+}
+
+bool App::step() {
+    eng::PlatformEvents ev = eng::pumpEvents(*engine_);
+    if (ev.quit) quit_ = true;
+    if (ev.suspended && !suspended_) {
+        suspended_ = true;
+        engine_->audio().pauseAll();
+    }
+    if (ev.resumed && suspended_) {
+        suspended_ = false;
+        engine_->audio().resumeAll();
+        lastTime_ = eng::monotonicSeconds();  // the time away does not count
+    }
+    if (quit_) return false;
+    if (suspended_) {
+        eng::sleepSeconds(0.05);
+        return true;
+    }
+
+    float delta = kHeadlessDelta;
+    const double now = eng::monotonicSeconds();
+    if (!options_.headless) {
+        delta = static_cast<float>(now - lastTime_);
+        lastTime_ = now;
+    }
+
+    const double t0 = eng::monotonicSeconds();
+    engine_->frame(delta);
+    frameMs_.push_back(static_cast<float>((eng::monotonicSeconds() - t0) * 1000.0));
+    ++framesRun_;
+
+    auto& input = engine_->input();
+    if (input.keyPressed(eng::Key::F3)) engine_->debugDraw().toggle();
+    if (input.keyPressed(eng::Key::F11) && engine_->window() && !options_.headless) engine_->window()->toggleFullscreen();
+    if (input.keyPressed(eng::Key::Escape) && engine_->ads().isShowing()) engine_->ads().close();
+    if (quitRequest_->requested) quit_ = true;
+
+    const bool lastFrame = finishFrameLimits();
+    if (engine_->window() && (!options_.headless || lastFrame)) engine_->render();
+    if (!options_.headless) {
+        // Cap the loop to the game's requested frame rate.
+        const int fps = engine_->world().time().targetFrameRate;
+        if (fps > 0) {
+            const double budget = 1.0 / fps;
+            const double spent = eng::monotonicSeconds() - now;
+            if (spent < budget) eng::sleepSeconds(budget - spent);
+        }
+    }
+    return !lastFrame && !quit_;
+}
+
+bool App::finishFrameLimits() {
+    if (options_.frames) return framesRun_ >= *options_.frames;
+    if (!options_.headless) return false;
+    if (!options_.inputScript.empty()) {
+        auto* scripted = dynamic_cast<eng::ScriptedInputBackend*>(&engine_->inputBackend());
+        return scripted && scripted->finished();
+    }
+    return framesRun_ >= kDefaultHeadlessFrames;
+}
+
+int App::run() {
+    if (options_.frames && *options_.frames == 0) {
+        if (engine_->window()) engine_->render();
+    } else {
+        while (step()) {
+        }
+    }
+    int code = 0;
+    std::string error;
+    if (!options_.screenshotFile.empty()) {
+        if (!engine_->saveScreenshot(options_.screenshotFile, error)) {
+            std::fprintf(stderr, "dropshaft: screenshot failed: %s\n", error.c_str());
+            code = 1;
+        }
+    }
+    if (!options_.reportFile.empty() && !writeReport(options_.reportFile, error)) {
+        std::fprintf(stderr, "dropshaft: report failed: %s\n", error.c_str());
+        code = 1;
+    }
+    return code;
+}
+
+std::string App::reportJson() const {
+    nlohmann::json j;
+    auto& world = engine_->world();
+    j["sceneIndex"] = world.sceneIndex();
+    j["sceneName"] = world.sceneName();
+    j["frames"] = framesRun_;
+    std::vector<float> sorted = frameMs_;
+    std::sort(sorted.begin(), sorted.end());
+    double mean = 0.0;
+    for (float f : sorted) mean += f;
+    if (!sorted.empty()) mean /= static_cast<double>(sorted.size());
+    const float p99 = sorted.empty() ? 0.0f : sorted[std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * sorted.size())) - 1)];
+    j["frameTime"] = {{"meanMs", mean}, {"p99Ms", p99}, {"maxMs", sorted.empty() ? 0.0f : sorted.back()},
+                      {"measures", "update plus physics"}};
+    j["peakResidentKb"] = peakResidentKb();
+    if (auto* rs = engine_->renderSystem()) {
+        j["drawCalls"] = rs->stats().drawCalls;
+    }
+    nlohmann::json prefs = nlohmann::json::object();
+    for (const auto& [k, v] : engine_->prefs().all()) prefs[k] = v;
+    j["prefs"] = prefs;
+    addGameReport(world, j);
+    return j.dump(2);
+}
+
+bool App::writeReport(const std::string& path, std::string& error) const {
+    std::ofstream out(path);
+    if (!out) {
+        error = "cannot write '" + path + "'";
+        return false;
+    }
+    out << reportJson() << "\n";
+    return static_cast<bool>(out);
+}
+
+int runMain(const std::vector<std::string>& args) {
+    ParseResult parsed = parseOptions(args);
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "dropshaft: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::fputs(usage().c_str(), stdout);
+        return 0;
+    }
+    App app(parsed.options);
+    std::string error;
+    if (!app.start(error)) {
+        std::fprintf(stderr, "dropshaft: %s\n", error.c_str());
+        return 1;
+    }
+    return app.run();
+}
+
+}  // namespace app

@@ -1,0 +1,62 @@
+#pragma once
+// The program: builds the engine for the command line, loads the first scene, runs the main
+// loop and writes the report. The end-to-end tests drive the same class.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "engine/Engine.h"
+
+namespace eng {
+class InputRecorder;
+}
+
+struct DevFlags;
+struct SettingsStore;
+struct QuitRequest;
+
+namespace app {
+
+class App {
+public:
+    explicit App(Options options);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Builds the engine and loads the first scene. False with a one-line message on failure.
+    bool start(std::string& error);
+    // Runs until the window closes, a quit is asked for, or the frame limit is reached.
+    // Returns the exit code.
+    int run();
+    // One frame: events, update, render. False once the app should stop.
+    bool step();
+
+    eng::Engine& engine() { return *engine_; }
+    long framesRun() const { return framesRun_; }
+    // Writes the JSON report (also done by run() when --report is given).
+    bool writeReport(const std::string& path, std::string& error) const;
+    std::string reportJson() const;
+
+private:
+    void applySettings();
+    bool finishFrameLimits();
+
+    Options options_;
+    std::unique_ptr<eng::Engine> engine_;
+    std::unique_ptr<eng::InputRecorder> recorder_;
+    std::unique_ptr<DevFlags> devFlags_;
+    std::unique_ptr<SettingsStore> settingsStore_;
+    std::unique_ptr<QuitRequest> quitRequest_;
+    std::vector<float> frameMs_;  // update + physics time of each frame
+    long framesRun_ = 0;
+    bool suspended_ = false;
+    bool quit_ = false;
+    double lastTime_ = 0.0;
+};
+
+// main() in a function, for tests: parses, runs, returns the exit code (2 for a bad argument).
+int runMain(const std::vector<std::string>& args);
+
+}  // namespace app

@@ -1,0 +1,157 @@
+#include "engine/Engine.h"
+
+#include "engine/ads/AdOverlay.h"
+#include "engine/ads/AdSettings.h"
+#include "engine/ads/LocalAdService.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputScript.h"
+#include "engine/input/ScriptedInputBackend.h"
+#include "engine/input/SdlInputBackend.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/MemoryPrefStore.h"
+#include "engine/prefs/SqlitePrefStore.h"
+#include "engine/render/DebugDraw.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Window.h"
+#include "engine/scene/AssetRoot.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/UiSystem.h"
+
+namespace eng {
+namespace {
+// Headless run without a script: nobody touches the screen.
+class IdleInputBackend : public InputBackend {
+public:
+    void poll(InputFrame& out) override { out.touches = 0; out.keysPressed = 0; }
+};
+}  // namespace
+
+std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& error) {
+    std::unique_ptr<Engine> e(new Engine());
+    e->config_ = config;
+
+    AdSettings adSettings;
+    if (!config.adsMode.empty() && !parseAdMode(config.adsMode, adSettings, error)) return nullptr;
+
+    const bool rendering = !config.headless || config.render;
+    if (rendering) {
+        Window::Config wc;
+        wc.width = config.screenWidth;
+        wc.height = config.screenHeight;
+        wc.offscreen = config.headless;
+        e->window_ = Window::create(wc, error);
+        if (!e->window_) return nullptr;
+        e->renderSystem_ = std::make_unique<RenderSystem>(e->window_->renderer());
+    } else {
+        e->headlessScreen_ = std::make_unique<Screen>();
+        e->headlessScreen_->setSize(config.screenWidth, config.screenHeight);
+    }
+
+    e->world_ = std::make_unique<World>();
+    World& w = *e->world_;
+    w.gameplayRandom().setSeed(config.seed);
+    w.cosmeticRandom().setSeed(config.seed ^ 0x5eed5eedull);
+    w.setService<Screen>(&e->screen());
+    if (e->renderSystem_) w.setService<RenderSystem>(e->renderSystem_.get());
+    e->debugDraw_ = std::make_unique<DebugDraw>();
+    w.setService<DebugDraw>(e->debugDraw_.get());
+
+    if (!config.headless) {
+        e->inputBackend_ = std::make_unique<SdlInputBackend>(e->screen());
+    } else if (!config.inputScript.empty()) {
+        InputScript script;
+        if (!InputScript::load(config.inputScript, script, error)) return nullptr;
+        auto scripted = std::make_unique<ScriptedInputBackend>(std::move(script));
+        scripted->setScreenSize({static_cast<float>(e->screen().width), static_cast<float>(e->screen().height)});
+        e->inputBackend_ = std::move(scripted);
+    } else {
+        e->inputBackend_ = std::make_unique<IdleInputBackend>();
+    }
+    e->input_ = std::make_unique<Input>(e->inputBackend_.get());
+    e->input_->install(w);
+
+    e->ui_ = std::make_unique<UiSystem>(w);
+    Input* input = e->input_.get();
+    e->ui_->setPointerSource([input] {
+        UiPointer p;
+        p.held = input->pointerHeld();
+        p.down = input->pointerDown();
+        p.up = input->pointerUp();
+        p.position = input->pointerPosition();
+        return p;
+    });
+    w.addSystem(e->ui_.get());
+    w.setService<UiSystem>(e->ui_.get());
+    if (e->renderSystem_) e->ui_->attach(*e->renderSystem_);
+
+    e->physics_ = std::make_unique<PhysicsWorld>();
+    e->physics_->install(w);
+
+    e->scenes_ = std::make_unique<SceneManager>(w, config.assetRoot.empty() ? defaultAssetRoot() : config.assetRoot);
+    w.addSystem(e->scenes_.get());
+    w.setService<SceneManager>(e->scenes_.get());
+
+    e->audio_ = config.headless ? AudioSystem::createRecording() : AudioSystem::createDevice();
+    w.addSystem(e->audio_.get());
+    w.setService<AudioSystem>(e->audio_.get());
+
+    if (config.prefsPath.empty()) {
+        e->prefs_ = std::make_unique<MemoryPrefStore>();
+    } else {
+        e->prefs_ = std::make_unique<SqlitePrefStore>(config.prefsPath);
+    }
+    w.setService<PrefStore>(e->prefs_.get());
+    if (config.settingsPath.empty()) {
+        e->settings_ = std::make_unique<MemoryPrefStore>();
+    } else {
+        e->settings_ = std::make_unique<SqlitePrefStore>(config.settingsPath);
+    }
+
+    e->ads_ = std::make_unique<LocalAdService>(adSettings);
+    w.setService<AdService>(e->ads_.get());
+    w.setService<LocalAdService>(e->ads_.get());
+    e->adOverlay_ = std::make_unique<AdOverlay>(*e->ads_);
+    if (e->renderSystem_) {
+        AdOverlay* overlay = e->adOverlay_.get();
+        e->renderSystem_->addOverlay(20000, [overlay](Renderer& r, World&) { overlay->draw(r); });
+    }
+    return e;
+}
+
+Engine::~Engine() {
+    if (!world_) return;
+    // The scene goes first, while every service its components use still exists.
+    world_->loadScene(-1, "", [](World&) {});
+    for (System* s : {static_cast<System*>(audio_.get()), static_cast<System*>(scenes_.get()),
+                      static_cast<System*>(physics_.get()), static_cast<System*>(ui_.get()),
+                      static_cast<System*>(input_.get())}) {
+        if (s) world_->removeSystem(s);
+    }
+    world_.reset();
+}
+
+Screen& Engine::screen() { return window_ ? window_->screen() : *headlessScreen_; }
+
+void Engine::frame(float delta) {
+    ads_->update(delta);
+    world_->frame(delta);
+}
+
+void Engine::render() {
+    if (!renderSystem_) return;
+    renderSystem_->render(*world_);
+    window_->present();
+}
+
+bool Engine::saveScreenshot(const std::string& path, std::string& error) {
+    if (!window_) {
+        error = "no renderer in this run (headless without rendering)";
+        return false;
+    }
+    return window_->saveScreenshot(path, error);
+}
+
+}  // namespace eng

@@ -24,6 +24,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
+#include "engine/scene/BuildList.h"
 #include "engine/scene/SceneManager.h"
 #include "game/frontend/AudioSettings.h"
 #include "game/frontend/DevFlags.h"
@@ -120,7 +121,12 @@ bool App::start(std::string& error) {
     }
 
     auto& scenes = engine_->scenes();
-    if (!scenes.loadBuildList()) {
+    if (options_.demo) {
+        auto demo = eng::BuildList::parse(
+            nlohmann::json::parse(R"([{"index": 0, "name": "Demo", "file": "scenes/demo.json"}])"), "demo", error);
+        if (!demo) return false;
+        scenes.setBuildList(std::move(*demo));
+    } else if (!scenes.loadBuildList()) {
         error = "the build list could not be read (see the log above)";
         return false;
     }

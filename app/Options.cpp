@@ -28,6 +28,7 @@ std::string usage() {
            "  --screen WxH      window or offscreen size in pixels (default 540x960)\n"
            "  --ads MODE        advertising stand-in: normal, never, fail, instant, delay=SECONDS\n"
            "  --dev             developer shortcuts in the menu\n"
+           "  --demo            the engine demo scene (falling balls, a trigger, UI, sound)\n"
            "  --help            show this text\n";
 }
 
@@ -51,6 +52,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--dev") {
             o.dev = true;
+        } else if (a == "--demo") {
+            o.demo = true;
         } else if (a == "--scene") {
             int n = 0;
             if (!value(v)) return r;

@@ -20,6 +20,7 @@ struct Options {
     int screenWidth = 540;      // --screen WxH: window / offscreen size in pixels
     int screenHeight = 960;
     bool dev = false;           // --dev: developer shortcuts in the menu
+    bool demo = false;          // --demo: the engine demo scene instead of the game
     bool help = false;
 };
 

@@ -1,0 +1,32 @@
+#include "app/DemoTrigger.h"
+
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/scene/Instantiate.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+namespace app {
+
+using eng::Ref;
+ENG_REGISTER_COMPONENT(DemoTrigger, [](auto& t) {
+    t.field("label", &DemoTrigger::label);
+    t.field("slider", &DemoTrigger::slider);
+    t.field("burst", &DemoTrigger::burst);
+});
+
+void DemoTrigger::onTriggerEnter(eng::Collider& other) {
+    ++hits;
+    eng::logInfo("demo trigger: '" + other.gameObject().name + "' entered (" + std::to_string(hits) + ")");
+    if (auto* sound = getComponent<eng::AudioSource>()) sound->play();
+    if (burst) eng::instantiate(world(), burst, other.transform().position());
+    if (label) label->text = "Hits: " + std::to_string(hits);
+    if (slider) slider->value = static_cast<float>(hits % 11);
+}
+
+}  // namespace app

@@ -1,0 +1,245 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/PointerHandler.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UiPainter.h"
+#include "engine/ui/UiRenderer.h"
+
+namespace eng {
+
+UiSystem::UiSystem(World& world) : world_(world) {
+    world_.addSystem(this);
+    world_.setService<UiSystem>(this);
+}
+
+// Touches neither the world nor the render system: either may already be gone when the
+// owner tears down. Owners that keep them running call uninstall() first.
+UiSystem::~UiSystem() = default;
+
+void UiSystem::uninstall() {
+    detach();
+    world_.removeSystem(this);
+    if (world_.service<UiSystem>() == this) world_.setService<UiSystem>(nullptr);
+}
+
+// ---------------------------------------------------------------- traversal
+
+void UiSystem::collectCanvasesIn(GameObject& o) {
+    if (o.isDestroyed() || !o.activeSelf()) return;
+    if (auto* c = o.getComponent<Canvas>(); c && c->enabled()) {
+        canvases_.push_back(c);
+        return;  // canvases inside it draw as part of it
+    }
+    for (size_t i = 0; i < o.childCount(); ++i) collectCanvasesIn(*o.child(i));
+}
+
+void UiSystem::collectCanvases() {
+    canvases_.clear();
+    for (size_t i = 0; i < world_.rootCount(); ++i) collectCanvasesIn(*world_.root(i));
+    std::stable_sort(canvases_.begin(), canvases_.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+}
+
+void UiSystem::walk(GameObject& o, const Rect& parentRect, float scale, CanvasGroup::Effect effect,
+                    bool isCanvasRoot, const Visit& visit) {
+    if (o.isDestroyed() || !o.activeSelf()) return;
+    Rect rect = parentRect;
+    if (!isCanvasRoot) {
+        if (const auto* rt = o.getComponent<RectTransform>()) rect = rt->computeRect(parentRect);
+    }
+    effect = CanvasGroup::combine(effect, o);
+    if (!visit(o, rect, scale, effect)) return;
+    for (size_t i = 0; i < o.childCount(); ++i) {
+        walk(*o.child(i), rect, scale, effect, false, visit);
+    }
+}
+
+void UiSystem::forEachCanvas(const Visit& visit) {
+    collectCanvases();
+    for (Canvas* c : canvases_) {
+        GameObject& root = c->gameObject();
+        // Groups above the canvas still count.
+        CanvasGroup::Effect inherited;
+        if (root.parent()) inherited = CanvasGroup::effectOn(*root.parent());
+        walk(root, c->rect(), c->scaleFactor(), inherited, true, visit);
+    }
+}
+
+namespace {
+
+bool isRaycastTarget(const GameObject& o) {
+    for (size_t i = 0; i < o.componentCount(); ++i) {
+        Component* c = o.component(i);
+        if (!c->enabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c)) {
+            if (g->raycastTarget) return true;
+        } else if (auto* h = dynamic_cast<PointerHandler*>(c)) {
+            if (h->handlesClicks() || h->handlesDrags()) return true;
+        }
+    }
+    return false;
+}
+
+Rect toPixels(const Rect& r, float s) { return {r.x * s, r.y * s, r.width * s, r.height * s}; }
+
+}  // namespace
+
+GameObject* UiSystem::raycast(Vec2 p) {
+    GameObject* hit = nullptr;
+    forEachCanvas(
+        [&](GameObject& o, const Rect& rect, float scale, const CanvasGroup::Effect& effect) {
+            if (!effect.blocksRaycasts || effect.alpha <= 0.0f) return false;
+            if (isRaycastTarget(o) && toPixels(rect, scale).contains(p)) hit = &o;
+            return true;
+        });
+    return hit;
+}
+
+GameObject* UiSystem::handlerFor(GameObject* hit, bool drags) const {
+    for (GameObject* o = hit; o; o = o->parent()) {
+        for (size_t i = 0; i < o->componentCount(); ++i) {
+            Component* c = o->component(i);
+            if (!c->enabled()) continue;
+            auto* h = dynamic_cast<PointerHandler*>(c);
+            if (h && (drags ? h->handlesDrags() : h->handlesClicks())) return o;
+        }
+        // Events stay within the canvas the element is drawn on.
+        if (o->getComponent<Canvas>() && Canvas::of(*o) == o->getComponent<Canvas>()) break;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- routing
+
+void UiSystem::beginFrame(World& world) {
+    if (source_) {
+        processPointer(source_());
+    } else if (const Input* input = world.service<Input>()) {
+        processPointer({input->pointerHeld(), input->pointerDown(), input->pointerUp(),
+                        input->pointerPosition()});
+    }
+}
+
+void UiSystem::sceneUnloaded(World&) {
+    reset();
+    canvases_.clear();
+}
+
+void UiSystem::reset() {
+    pressed_ = false;
+    dragging_ = false;
+    pressTarget_.reset();
+    dragTarget_.reset();
+}
+
+void UiSystem::deliver(ObjectHandle target, void (Component::*fn)(const PointerEvent&),
+                       const PointerEvent& e) {
+    GameObject* o = target.get();
+    if (!o || !o->activeInHierarchy()) return;
+    // By index: a handler may add components; a destroyed object stops the delivery.
+    for (size_t i = 0; i < o->componentCount(); ++i) {
+        if (!target.get() || !o->activeInHierarchy()) return;
+        Component* c = o->component(i);
+        if (c->isActiveAndEnabled()) (c->*fn)(e);
+    }
+}
+
+void UiSystem::processPointer(const UiPointer& p) {
+    const bool wentDown = p.down || (p.held && !lastHeld_ && !pressed_);
+    const bool wentUp = p.up || !p.held;
+    if (pressed_ && wentUp) release(p.position);
+    if (wentDown) {
+        if (pressed_) release(p.position);
+        press(p.position);
+        if (!p.held) release(p.position);  // down and up within one frame: a tap
+    } else if (pressed_) {
+        move(p.position);
+    }
+    lastHeld_ = p.held;
+}
+
+void UiSystem::press(Vec2 position) {
+    reset();
+    pressed_ = true;
+    pressPosition_ = position;
+    lastPosition_ = position;
+    GameObject* hit = raycast(position);
+    if (GameObject* t = handlerFor(hit, false)) pressTarget_ = t->handle();
+    if (GameObject* t = handlerFor(hit, true)) dragTarget_ = t->handle();
+    deliver(pressTarget_, &Component::onPointerDown, {position, position, {}, 0});
+}
+
+void UiSystem::move(Vec2 position) {
+    const Vec2 delta = position - lastPosition_;
+    lastPosition_ = position;
+    const PointerEvent e{pressPosition_, position, delta, 0};
+    if (!dragging_) {
+        if (!dragTarget_ || Vec2::distance(position, pressPosition_) < dragThreshold) return;
+        dragging_ = true;
+        deliver(dragTarget_, &Component::onDragBegin, e);
+        deliver(dragTarget_, &Component::onDrag, e);
+        return;
+    }
+    if (delta.x != 0.0f || delta.y != 0.0f) deliver(dragTarget_, &Component::onDrag, e);
+}
+
+void UiSystem::release(Vec2 position) {
+    move(position);
+    const PointerEvent e{pressPosition_, position, {}, 0};
+    const bool dragged = dragging_;
+    const ObjectHandle pressTarget = pressTarget_;
+    const ObjectHandle dragTarget = dragTarget_;
+    reset();
+    if (dragged) deliver(dragTarget, &Component::onDragEnd, e);
+    deliver(pressTarget, &Component::onPointerUp, e);
+    if (dragged || !pressTarget) return;
+    if (GameObject* t = handlerFor(raycast(position), false); t && t == pressTarget.get()) {
+        deliver(pressTarget, &Component::onClick, e);
+    }
+}
+
+// ---------------------------------------------------------------- drawing
+
+void UiSystem::draw(UiPainter& painter) {
+    forEachCanvas(
+        [&](GameObject& o, const Rect& rect, float scale, const CanvasGroup::Effect& effect) {
+            if (effect.alpha <= 0.0f) return false;
+            const Rect px = toPixels(rect, scale);
+            for (size_t i = 0; i < o.componentCount(); ++i) {
+                Component* c = o.component(i);
+                if (!c->enabled()) continue;
+                if (auto* s = dynamic_cast<Slider*>(c)) s->updateVisuals();
+                if (auto* b = dynamic_cast<Button*>(c)) b->refreshTint();
+            }
+            for (size_t i = 0; i < o.componentCount(); ++i) {
+                auto* g = dynamic_cast<Graphic*>(o.component(i));
+                if (g && g->enabled()) g->paint(painter, px, scale, effect.alpha);
+            }
+            return true;
+        });
+}
+
+void UiSystem::attach(RenderSystem& renderSystem) {
+    detach();
+    renderSystem_ = &renderSystem;
+    painter_ = std::make_unique<UiRenderer>(renderSystem.renderer());
+    overlayId_ = renderSystem.addOverlay(0, [this](Renderer&, World&) { draw(*painter_); });
+}
+
+void UiSystem::detach() {
+    if (renderSystem_) renderSystem_->removeOverlay(overlayId_);
+    renderSystem_ = nullptr;
+    overlayId_ = 0;
+    painter_.reset();
+}
+
+}  // namespace eng

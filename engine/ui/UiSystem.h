@@ -1,0 +1,120 @@
+#pragma once
+// Routes the primary pointer to UI elements and draws the canvases.
+//
+// Routing, once per frame in phase 1 (add this system after the Input system so it reads the
+// frame's pointer): on a press, the topmost raycast target under the pointer is found (highest
+// canvas sortOrder first, then the element drawn last: later siblings and deeper children are
+// on top). From it, the nearest object up the hierarchy with a click handler (a Button, or a
+// PointerHandler that handles clicks) gets onPointerDown, and later onPointerUp; if the
+// release is over the same handler and no drag began, it gets onClick. The nearest object with
+// a drag handler gets onDragBegin + onDrag once the pointer has moved kDragThreshold pixels
+// from the press, onDrag on each later frame with movement, and onDragEnd on release. So a
+// swiping panel behind its buttons gets the drag even when the press starts on a button, and
+// the button still clicks when no drag happened.
+//
+// Raycast targets: Images and Texts with raycastTarget set, Buttons, and PointerHandlers.
+// Inactive objects and subtrees under a CanvasGroup that blocks no raycasts or has alpha 0 are
+// skipped. Events go to every enabled component of the chosen object. The Input service's own
+// touch count and pointer are never filtered by the UI.
+//
+// Drawing: every root canvas in ascending sortOrder, each in hierarchy order (parents before
+// children), after the world (attach() registers a RenderSystem overlay when there is one).
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Events.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/core/System.h"
+#include "engine/render/Rect.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace eng {
+
+class Canvas;
+class Component;
+class RenderSystem;
+class UiPainter;
+class World;
+
+// One frame of the primary pointer, in screen pixels.
+struct UiPointer {
+    bool held = false;  // down at the end of the frame
+    bool down = false;  // went down during the frame
+    bool up = false;    // went up during the frame
+    Vec2 position;
+};
+
+class UiSystem : public System {
+public:
+    static constexpr float kDragThreshold = 5.0f;
+
+    // Joins the world as a system and as its UiSystem service.
+    explicit UiSystem(World& world);
+    // Does not leave the world or the render system (they may be gone already at teardown):
+    // call uninstall() first if they go on running without this system.
+    ~UiSystem() override;
+    void uninstall();
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    World& world() const { return world_; }
+    float dragThreshold = kDragThreshold;
+
+    // Where beginFrame reads the pointer from. Without one, the world's Input service (which
+    // must come before this system in the world's system order).
+    void setPointerSource(std::function<UiPointer()> source) { source_ = std::move(source); }
+
+    void beginFrame(World& world) override;
+    void sceneUnloaded(World& world) override;
+
+    // Routes one frame of the pointer (beginFrame calls it with the source's state).
+    void processPointer(const UiPointer& pointer);
+    // The topmost raycast target under a screen point, or null.
+    GameObject* raycast(Vec2 screenPosition);
+    // Whether the pointer is held on a UI element that handles it.
+    bool pointerOnUi() const { return pressed_ && (pressTarget_ || dragTarget_); }
+    bool dragging() const { return dragging_; }
+
+    // Draws every canvas through the painter.
+    void draw(UiPainter& painter);
+    // Registers the canvas overlay with the render system (order 0: after the world, under
+    // the debug and advert overlays). Undone by detach() or uninstall().
+    void attach(RenderSystem& renderSystem);
+    void detach();
+
+private:
+    using Visit = std::function<bool(GameObject&, const Rect& canvasRect, float scale,
+                                     const CanvasGroup::Effect&)>;
+    void collectCanvases();
+    void collectCanvasesIn(GameObject& o);
+    void walk(GameObject& o, const Rect& parentRect, float scale, CanvasGroup::Effect effect,
+              bool isCanvasRoot, const Visit& visit);
+    void forEachCanvas(const Visit& visit);
+
+    GameObject* handlerFor(GameObject* hit, bool drags) const;
+    void deliver(ObjectHandle target, void (Component::*fn)(const PointerEvent&),
+                 const PointerEvent& e);
+    void press(Vec2 position);
+    void move(Vec2 position);
+    void release(Vec2 position);
+    void reset();
+
+    World& world_;
+    std::function<UiPointer()> source_;
+    std::vector<Canvas*> canvases_;
+    RenderSystem* renderSystem_ = nullptr;
+    int overlayId_ = 0;
+    std::unique_ptr<UiPainter> painter_;  // on the render system's renderer
+
+    bool lastHeld_ = false;
+    bool pressed_ = false;
+    bool dragging_ = false;
+    Vec2 pressPosition_;
+    Vec2 lastPosition_;
+    ObjectHandle pressTarget_;
+    ObjectHandle dragTarget_;
+};
+
+}  // namespace eng

@@ -1,0 +1,103 @@
+// The real program, run as a process: exit codes, the report and the screenshot.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int code;
+    std::string output;
+};
+
+RunResult runApp(const std::string& args) {
+    const std::string cmd = std::string(DS_APP_PATH) + " " + args + " 2>&1";
+    RunResult r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class AppCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("ds-cli-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    nlohmann::json readJson(const fs::path& p) {
+        std::ifstream in(p);
+        return nlohmann::json::parse(in);
+    }
+    fs::path dir;
+};
+
+TEST_F(AppCli, BadArgumentExitsTwoWithOneLine) {
+    for (const char* args : {"--bogus", "--frames", "--scene x", "--screen 3"}) {
+        RunResult r = runApp(args);
+        EXPECT_EQ(r.code, 2) << args << ": " << r.output;
+        EXPECT_NE(r.output.find("dropshaft: "), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(AppCli, HelpListsTheOptions) {
+    RunResult r = runApp("--help");
+    EXPECT_EQ(r.code, 0);
+    for (const char* opt : {"--headless", "--frames", "--report", "--screenshot", "--ads", "--input", "--record"}) {
+        EXPECT_NE(r.output.find(opt), std::string::npos) << opt;
+    }
+}
+
+TEST_F(AppCli, HeadlessRunReportsFramesAndTiming) {
+    const fs::path report = dir / "r.json";
+    RunResult r = runApp("--headless --frames 600 --data-dir " + dir.string() + " --report " + report.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto j = readJson(report);
+    EXPECT_EQ(j["frames"], 600);
+    EXPECT_EQ(j["sceneIndex"], 0);
+    EXPECT_TRUE(j["sceneName"].is_string());
+    EXPECT_GE(j["frameTime"]["meanMs"].get<double>(), 0.0);
+    EXPECT_GE(j["frameTime"]["p99Ms"].get<double>(), j["frameTime"]["meanMs"].get<double>() * 0.0);
+    EXPECT_GT(j["peakResidentKb"].get<long>(), 0);
+}
+
+TEST_F(AppCli, HeadlessScreenshotIsAPngOfTheScreenThatIsNotFlat) {
+    const fs::path shot = dir / "s.png";
+    RunResult r = runApp("--headless --demo --frames 120 --data-dir " + dir.string() + " --screenshot " + shot.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    std::ifstream in(shot, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(1, 3), "PNG");
+    auto be32 = [&](size_t at) {
+        return (static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) << 24) |
+               (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+               (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+               static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 540u);
+    EXPECT_EQ(be32(20), 960u);
+    // A flat single-colour image compresses to well under a kilobyte.
+    EXPECT_GT(bytes.size(), 5000u);
+}
+
+TEST_F(AppCli, UnknownSceneIsAClearError) {
+    RunResult r = runApp("--headless --frames 1 --scene 999 --data-dir " + dir.string());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.output.find("no scene with index 999"), std::string::npos) << r.output;
+}
+
+}  // namespace

@@ -133,6 +133,8 @@ MusicChoice musicFor(int sceneIndex) {
 void GameControl::onCreate() {
     // A second controller in the same scene gives up its object but still fits the layout.
     instance.claim(this);
+    // The revive blink plays only during the revived period.
+    if (RevivedAnimator) RevivedAnimator->setEnabled(false);
     setWallPosition();
     setFinishColliderPosition();
     setMinMaxIceFallingXPosition();

@@ -177,7 +177,6 @@ bool App::step() {
     auto& input = engine_->input();
     if (input.keyPressed(eng::Key::F3)) engine_->debugDraw().toggle();
     if (input.keyPressed(eng::Key::F11) && engine_->window() && !options_.headless) engine_->window()->toggleFullscreen();
-    if (input.keyPressed(eng::Key::Escape) && engine_->ads().isShowing()) engine_->ads().close();
     if (quitRequest_->requested) quit_ = true;
 
     const bool lastFrame = finishFrameLimits();

@@ -136,6 +136,15 @@ Engine::~Engine() {
 Screen& Engine::screen() { return window_ ? window_->screen() : *headlessScreen_; }
 
 void Engine::frame(float delta) {
+    if (ads_->isShowing()) {
+        // An advert covers the screen, as on a phone: the game waits beneath it, and the
+        // overlay takes the pointer and the back key.
+        input_->update();
+        if (input_->pointerDown()) adOverlay_->handlePointer(input_->pointerPosition());
+        if (input_->keyPressed(Key::Escape)) adOverlay_->handleEscape();
+        ads_->update(delta);
+        return;
+    }
     ads_->update(delta);
     world_->frame(delta);
 }

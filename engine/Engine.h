@@ -68,6 +68,7 @@ public:
     const EngineConfig& config() const { return config_; }
 
     // One frame of the world (the advert service's callbacks arrive first, on this thread).
+    // While an advert shows, the world waits and the frame goes to the advert overlay.
     void frame(float delta);
     // Draws the frame and presents it; nothing when not rendering.
     void render();

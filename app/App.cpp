@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameReport.h"
+#include "app/StateHash.h"
 #include "engine/Platform.h"
 #include "engine/ads/AdGameId.h"
 #include "engine/ads/LocalAdService.h"
@@ -247,6 +248,9 @@ std::string App::reportJson() const {
     for (const auto& [k, v] : engine_->prefs().all()) prefs[k] = v;
     j["prefs"] = prefs;
     addGameReport(world, j);
+    char hash[32];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stateHash(world, &engine_->prefs())));
+    j["stateHash"] = hash;
     return j.dump(2);
 }
 

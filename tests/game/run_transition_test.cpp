@@ -82,13 +82,13 @@ TEST_F(RunTransitionTest, ReachedLevelOnlyRises) {
 }
 
 TEST_F(RunTransitionTest, AfterTheLastLevelTheWayOnIsTheMenu) {
-    buildLevel(2);  // the last entry of the test build list
+    buildLevel(3);  // the last entry of the test build list
     gc().playerWin(0.0f, 0.0f);
     run.touch(1);
-    ASSERT_TRUE(run.frameUntil([&] { return run.world.sceneName() != "Level 2"; }, 300));
+    ASSERT_TRUE(run.frameUntil([&] { return run.world.sceneName() != "Level 3"; }, 300));
     EXPECT_EQ(run.world.sceneName(), "Menu");
     EXPECT_EQ(run.world.sceneIndex(), 0);
-    EXPECT_EQ(run.prefs.getInt("ReachedLevel", 1), 3);
+    EXPECT_EQ(run.prefs.getInt("ReachedLevel", 1), 4);
 }
 
 TEST_F(RunTransitionTest, AboutOneMoveInTwoShowsTheNextLevelAdvert) {

@@ -14,9 +14,7 @@ constexpr float kCameraBelowTarget = 4.0f;
 constexpr float kCameraZ = -10.0f;
 }  // namespace
 
-void CameraFollow::onSceneStart() {
-    reachTargetCameraPosition = false;
-}
+void CameraFollow::onSceneStart() { reachTargetCameraPosition = false; }
 
 void CameraFollow::onFrame() {
     GameControl* gc = GameControl::instance.get();

@@ -108,7 +108,8 @@ eng::Vec2 screenSizeOf(const eng::World& w) {
     return eng::Vec2{static_cast<float>(s->width), static_cast<float>(s->height)};
 }
 
-void applyUpgrade(const SavedProgress& progress, const char* key, const float (&table)[5], float& speed) {
+void applyUpgrade(const SavedProgress& progress, const char* key, const float (&table)[5],
+                  float& speed) {
     const int level = progress.upgradeLevel(key);
     if (level >= 1 && level <= 5) speed = table[level - 1];
 }
@@ -179,8 +180,10 @@ void GameControl::PlayerScored(float addScore) {
     int multiplier = 1;
     if (ChosenBall::instance) {
         const std::string& name = ChosenBall::instance->ballSkin.BallName;
-        if (name == "Money Ball") multiplier = 2;
-        else if (name == "King Ball") multiplier = 3;
+        if (name == "Money Ball")
+            multiplier = 2;
+        else if (name == "King Ball")
+            multiplier = 3;
     }
     score += n * multiplier;
     if (scoreText) scoreText->text = " " + std::to_string(score);
@@ -250,7 +253,8 @@ void GameControl::setGamePause(bool pause) {
 
 namespace {
 
-void startPowerUp(eng::Slider* bar, const eng::ObjectHandle& light, bool& running, float& remaining) {
+void startPowerUp(eng::Slider* bar, const eng::ObjectHandle& light, bool& running,
+                  float& remaining) {
     if (bar) bar->gameObject().setActive(true);
     running = true;
     remaining = bar ? bar->maxValue : 0.0f;
@@ -265,7 +269,8 @@ void GameControl::activateMagnet() {
 
 void GameControl::activateLightning() {
     // Leaves the slow-down flag alone: a refill during the slow-down keeps slowing down.
-    startPowerUp(lightningDurationSlider.get(), lightningLight, lightningAbility, m_lightningDuration);
+    startPowerUp(lightningDurationSlider.get(), lightningLight, lightningAbility,
+                 m_lightningDuration);
 }
 
 void GameControl::activateShield() {
@@ -296,9 +301,11 @@ void GameControl::magnetDurationReduced() {
 
 void GameControl::lightningDurationReduced() {
     eng::Slider* bar = lightningDurationSlider.get();
-    const bool ended = drain(bar, lightningReductionSpeed, world().time().delta, m_lightningDuration);
+    const bool ended =
+        drain(bar, lightningReductionSpeed, world().time().delta, m_lightningDuration);
     const float minimum = bar ? bar->minValue : 0.0f;
-    if (m_lightningDuration <= minimum + lightningDurationDecelerate && m_lightningDuration > minimum) {
+    if (m_lightningDuration <= minimum + lightningDurationDecelerate &&
+        m_lightningDuration > minimum) {
         lightningAbilityBuffer = true;
     }
     if (!ended) return;
@@ -345,9 +352,11 @@ void GameControl::setFinishColliderPosition() {
     eng::GameObject* platform = finishGround.get();
     if (!camera || !trigger || !platform) return;
     const eng::Vec2 screen = screenSizeOf(world());
-    const float sy = camera->worldToScreen(eng::Vec3{0.0f, platform->transform().position().y, 0.0f}).y;
+    const float sy =
+        camera->worldToScreen(eng::Vec3{0.0f, platform->transform().position().y, 0.0f}).y;
     const float y = camera->screenToWorld(eng::Vec2{0.0f, sy + screen.y}).y;
-    trigger->transform().setPosition(eng::Vec3{trigger->transform().position().x, y - kFinishColliderDrop, 0.0f});
+    trigger->transform().setPosition(
+        eng::Vec3{trigger->transform().position().x, y - kFinishColliderDrop, 0.0f});
 }
 
 void GameControl::setMinMaxIceFallingXPosition() {
@@ -463,7 +472,8 @@ void GameControl::loadActiveScene() {
     if (world().gameplayRandom().value() < 0.5f && AdsManager::instance) {
         AdsManager::instance->DisplayInterstitialAD(tryagainid);
     }
-    if (auto* scenes = world().service<eng::SceneManager>()) scenes->loadScene(std::string_view(world().sceneName()));
+    if (auto* scenes = world().service<eng::SceneManager>())
+        scenes->loadScene(std::string_view(world().sceneName()));
 }
 
 void GameControl::returnToMainMenu() {
@@ -513,5 +523,6 @@ eng::Routine GameControl::LevelFadeOut() {
         gc->levelText->color = eng::Color{c, c, c, alpha};
         co_await eng::nextFrame();
     }
-    if (GameControl* gc = self.get(); gc && gc->levelText) gc->levelText->gameObject().setActive(false);
+    if (GameControl* gc = self.get(); gc && gc->levelText)
+        gc->levelText->gameObject().setActive(false);
 }

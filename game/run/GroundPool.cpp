@@ -24,7 +24,8 @@ void GroundPool::onSceneStart() {
     // The first recycle takes entry 1, so a pool needs at least two platforms.
     if (groundPoolSize < 2) {
         eng::logError("GroundPool on '" + gameObject().path() + "': groundPoolSize is " +
-                      std::to_string(groundPoolSize) + ", it must be at least 2; the pool is not started");
+                      std::to_string(groundPoolSize) +
+                      ", it must be at least 2; the pool is not started");
         running_ = false;
         return;
     }

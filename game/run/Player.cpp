@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugDraw.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/FieldCodec.h"
 #include "game/pickups/AddPoint.h"
@@ -38,7 +39,8 @@ struct SpeedRow {
     float maxForce;
 };
 // Steering strength by the saved speed upgrade, levels 1 to 5.
-constexpr SpeedRow kSpeedTable[5] = {{4.0f, 40.0f}, {4.5f, 50.0f}, {5.5f, 60.0f}, {6.5f, 70.0f}, {8.0f, 80.0f}};
+constexpr SpeedRow kSpeedTable[5] = {
+    {4.0f, 40.0f}, {4.5f, 50.0f}, {5.5f, 60.0f}, {6.5f, 70.0f}, {8.0f, 80.0f}};
 
 constexpr float kBounceForce = 300.0f;
 constexpr double kBounceMinHeight = 0.35;
@@ -104,10 +106,19 @@ void Player::onPhysicsStep() {
     }
 }
 
+void Player::onFrame() {
+    // The magnet's reach in the developer overlay; nothing in the game depends on it.
+    auto* debug = world().service<eng::DebugDraw>();
+    if (debug && debug->enabled) {
+        debug->wireCircle(transform().position().xy(), radiusMagnet, eng::Color::hex(0xFF0000));
+    }
+}
+
 void Player::moveCharacterNew(eng::Vec2 targetPos) {
     eng::Rigidbody* body = rb2D.get();
     const eng::Vec3 pos = transform().position();
-    const float fx = steeringForceX(pos.xy(), body->velocity(), targetPos, toVel, maxVel, gain, maxForce);
+    const float fx =
+        steeringForceX(pos.xy(), body->velocity(), targetPos, toVel, maxVel, gain, maxForce);
     body->addForce(eng::Vec2{fx, 0.0f});
 }
 

@@ -30,12 +30,13 @@ public:
 
     void onSceneStart() override;
     void onPhysicsStep() override;
+    void onFrame() override;
     void onCollisionStart(const eng::Collision& collision) override;
 
     // The steering force law on its own: the horizontal force for a ball at ballPos moving at
     // velocity towards target, with the given tuning.
-    static float steeringForceX(eng::Vec2 ballPos, eng::Vec2 velocity, eng::Vec2 target, float toVel,
-                                float maxVel, float gain, float maxForce);
+    static float steeringForceX(eng::Vec2 ballPos, eng::Vec2 velocity, eng::Vec2 target,
+                                float toVel, float maxVel, float gain, float maxForce);
 
     eng::Vec2 lastTouchPosition() const { return touchPosition; }
     int savedSpeedLevel() const { return speedLevel; }

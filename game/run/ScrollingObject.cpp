@@ -6,9 +6,7 @@
 
 ENG_REGISTER_COMPONENT(ScrollingObject, [](auto&) {});
 
-void ScrollingObject::onSceneStart() {
-    rb2d = getComponent<eng::Rigidbody>();
-}
+void ScrollingObject::onSceneStart() { rb2d = getComponent<eng::Rigidbody>(); }
 
 void ScrollingObject::onFrame() {
     eng::Rigidbody* body = rb2d.get();

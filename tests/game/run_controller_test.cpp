@@ -84,7 +84,8 @@ TEST_F(RunControllerTest, DistanceCountsFramesOnlyWhileRunning) {
     run.frames(5, 0.1f);
     EXPECT_EQ(gc.currentDistance(), 15);
 
-    for (bool GameControl::*flag : {&GameControl::gamePause, &GameControl::gameOver, &GameControl::gameWin}) {
+    for (bool GameControl::*flag :
+         {&GameControl::gamePause, &GameControl::gameOver, &GameControl::gameWin}) {
         gc.*flag = true;
         run.frames(3);
         EXPECT_EQ(gc.currentDistance(), 15);
@@ -173,11 +174,26 @@ TEST_F(RunControllerTest, EffectSpawnersPlaceTheirEffectAndPlayTheirSound) {
     };
     const Case cases[] = {
         {"GroundBurst", nullptr, [](GameControl& g) { g.createGroundParticle(1.25f, -3.5f); }},
-        {"CoinBurst", "Coin Collect", [](GameControl& g) { g.coinCollect({1.25f, -3.5f}); }},
-        {"MagnetBurst", "Power Up Collect", [](GameControl& g) { g.createMagnetParticle({1.25f, -3.5f}); }},
-        {"LightningBurst", "Power Up Collect", [](GameControl& g) { g.createLightningParticle({1.25f, -3.5f}); }},
-        {"ShieldBurst", "Power Up Collect", [](GameControl& g) { g.createShieldParticle({1.25f, -3.5f}); }},
-        {"IceBurst", "Ice Breaking", [](GameControl& g) { g.createIceSpikeBreakingParticle({1.25f, -3.5f}); }},
+        {"CoinBurst", "Coin Collect",
+         [](GameControl& g) {
+             g.coinCollect({1.25f, -3.5f});
+         }},
+        {"MagnetBurst", "Power Up Collect",
+         [](GameControl& g) {
+             g.createMagnetParticle({1.25f, -3.5f});
+         }},
+        {"LightningBurst", "Power Up Collect",
+         [](GameControl& g) {
+             g.createLightningParticle({1.25f, -3.5f});
+         }},
+        {"ShieldBurst", "Power Up Collect",
+         [](GameControl& g) {
+             g.createShieldParticle({1.25f, -3.5f});
+         }},
+        {"IceBurst", "Ice Breaking",
+         [](GameControl& g) {
+             g.createIceSpikeBreakingParticle({1.25f, -3.5f});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.effect);

@@ -94,9 +94,11 @@ TEST_F(RunEndingTest, WinBurstsBanksAndShowsTheWinScreen) {
     // Fixed x positions whatever the platform's own x (0.7 here); heights from its y (-100).
     std::vector<eng::Vec3> at;
     for (eng::GameObject* b : run.named("GroundBurst")) at.push_back(b->transform().position());
-    const std::vector<eng::Vec3> expected = {
-        {-1.85f, -100.0f + 0.47f, 0}, {1.85f, -100.0f + 0.47f, 0}, {-2.0f, -100.0f + 8.57f, 0},
-        {2.0f, -100.0f + 8.57f, 0},   {0.0f, -100.0f + 8.57f, 0}};
+    const std::vector<eng::Vec3> expected = {{-1.85f, -100.0f + 0.47f, 0},
+                                             {1.85f, -100.0f + 0.47f, 0},
+                                             {-2.0f, -100.0f + 8.57f, 0},
+                                             {2.0f, -100.0f + 8.57f, 0},
+                                             {0.0f, -100.0f + 8.57f, 0}};
     EXPECT_EQ(at, expected);
 }
 
@@ -148,7 +150,8 @@ TEST_F(RunEndingTest, BankingReadsTheLabel) {
         gc().playerDead({0.0f, 0.0f});
         EXPECT_EQ(run.prefs.getInt("Coin", 0), c.coinsAfter);
         EXPECT_EQ(log.count(eng::LogLevel::Warning) > 0, c.warns);
-        if (c.warns) EXPECT_TRUE(log.contains(std::string("'") + c.label + "'", eng::LogLevel::Warning));
+        if (c.warns)
+            EXPECT_TRUE(log.contains(std::string("'") + c.label + "'", eng::LogLevel::Warning));
         EXPECT_TRUE(gc().gameOver);  // the death itself goes on
     }
 }

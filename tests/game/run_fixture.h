@@ -56,9 +56,10 @@ public:
 // Every sound name the run plays.
 inline const std::vector<std::string>& soundNames() {
     static const std::vector<std::string> names = {
-        "Main Menu",     "Theme",           "Theme Music Garden", "Theme Music Night", "Coin Collect",
-        "Power Up Collect", "Ice Breaking", "Bounce",             "Player Death",      "Win Sound",
-        "Button Click"};
+        "Main Menu",         "Theme",        "Theme Music Garden",
+        "Theme Music Night", "Coin Collect", "Power Up Collect",
+        "Ice Breaking",      "Bounce",       "Player Death",
+        "Win Sound",         "Button Click"};
     return names;
 }
 
@@ -81,7 +82,8 @@ private:
 
 // A template made from JSON in code.
 inline eng::TemplateRef makeTemplate(const std::string& label, const nlohmann::json& object) {
-    return eng::TemplateRef(std::make_shared<eng::Template>("mem:" + label, label, dataDir(), object));
+    return eng::TemplateRef(
+        std::make_shared<eng::Template>("mem:" + label, label, dataDir(), object));
 }
 
 // What the built level holds, for tests to poke at.
@@ -240,7 +242,8 @@ private:
             for (const std::string& n : soundNames()) {
                 Sound s;
                 s.name = n;
-                s.clip = std::make_shared<eng::AudioClip>(n, 8000, 1, std::vector<int16_t>(8000, 0));
+                s.clip =
+                    std::make_shared<eng::AudioClip>(n, 8000, 1, std::vector<int16_t>(8000, 0));
                 s.volumeVariance = 0.0f;
                 s.pitchVariance = 0.0f;
                 am.sounds.push_back(std::move(s));
@@ -290,9 +293,11 @@ private:
             L.pool = &poolObject.addComponent<GroundPool>();
             L.pool->groundPoolSize = opt.groundPoolSize;
             L.pool->groundPrefab = makeTemplate(
-                "platform", nlohmann::json{{"name", "Platform"}, {"tag", "Ground"},
-                                           {"components", nlohmann::json::array({{{"type", "BoxCollider"},
-                                                                                   {"size", {2.0f, 0.3f}}}})}});
+                "platform",
+                nlohmann::json{{"name", "Platform"},
+                               {"tag", "Ground"},
+                               {"components", nlohmann::json::array({{{"type", "BoxCollider"},
+                                                                      {"size", {2.0f, 0.3f}}}})}});
         }
 
         auto text = [&](const std::string& name, const std::string& value, bool active) {

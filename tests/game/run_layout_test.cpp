@@ -21,7 +21,7 @@ TEST_F(RunLayoutTest, WallsIceBandAndFinishFitAPortraitScreen) {
     const runtest::Level& L = run.level;
     EXPECT_NEAR(L.wallLeft->transform().position().x, -3.3125f, 1e-4f);
     EXPECT_NEAR(L.wallRight->transform().position().x, 3.3125f, 1e-4f);
-    EXPECT_FLOAT_EQ(L.wallLeft->transform().position().y, 1.0f);   // y kept
+    EXPECT_FLOAT_EQ(L.wallLeft->transform().position().y, 1.0f);  // y kept
     EXPECT_FLOAT_EQ(L.wallRight->transform().position().y, 2.0f);
     EXPECT_NEAR(L.control->iceBandX().x, -2.8125f, 1e-4f);
     EXPECT_NEAR(L.control->iceBandX().y, 2.8125f, 1e-4f);

@@ -30,8 +30,8 @@ TEST(PlayerSteeringLaw, ForceTowardsThePointer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const float f = Player::steeringForceX({c.ballX, 0}, {c.vx, c.vy}, {c.pointerX, 0}, c.toVel, 15.0f, 5.0f,
-                                               c.maxForce);
+        const float f = Player::steeringForceX({c.ballX, 0}, {c.vx, c.vy}, {c.pointerX, 0}, c.toVel,
+                                               15.0f, 5.0f, c.maxForce);
         EXPECT_NEAR(f, c.expected, 1e-3f);
     }
 }
@@ -55,7 +55,8 @@ protected:
         run.buildLevel(opt);
     }
     // A static slab tagged tag whose origin sits at (x, y).
-    static eng::GameObject& slab(eng::World& w, const std::string& tag, float x, float y, eng::Vec2 size) {
+    static eng::GameObject& slab(eng::World& w, const std::string& tag, float x, float y,
+                                 eng::Vec2 size) {
         auto& o = w.createObject("Slab " + tag);
         o.tag = tag;
         o.transform().setPosition(eng::Vec3{x, y, 0.0f});
@@ -94,7 +95,7 @@ TEST_F(RunPlayerTest, HeldPointerPullsTheBallSideways) {
     buildFloating();
     run.frames(5, 0.02f);
     EXPECT_FLOAT_EQ(ball().velocity().x, 0.0f);  // nothing held: no steering
-    run.touch(1, {1080.0f, 960.0f});              // right edge of the screen, x 2.8125
+    run.touch(1, {1080.0f, 960.0f});             // right edge of the screen, x 2.8125
     run.frames(10, 0.02f);
     EXPECT_GT(ball().velocity().x, 0.5f);
     EXPECT_GT(ball().position().x, 0.0f);
@@ -130,7 +131,9 @@ TEST_F(RunPlayerTest, DashPushesAndSlowDownHoldsTheFallSpeed) {
 TEST_F(RunPlayerTest, BouncesOnTopOfAPlatformOnly) {
     LevelOptions opt;
     opt.withPool = false;
-    opt.tweak = [](runtest::Level& L) { slab(*L.ball->world(), "Ground", 0.0f, -3.6f, {2.0f, 0.3f}); };
+    opt.tweak = [](runtest::Level& L) {
+        slab(*L.ball->world(), "Ground", 0.0f, -3.6f, {2.0f, 0.3f});
+    };
     run.buildLevel(opt);
     run.clearSounds();
     ASSERT_TRUE(run.frameUntil([&] { return run.played("Bounce") == 1; }, 120, 0.02f));
@@ -148,14 +151,16 @@ TEST_F(RunPlayerTest, NoBounceFromTheSideOrOtherTags) {
         eng::Vec2 velocity;
     };
     const Case cases[] = {
-        {"Ground", {1.0f, -2.0f}, {0.5f, 2.0f}, {4.0f, 0.0f}},    // from the side, same height
-        {"Ground", {0.0f, -1.0f}, {2.0f, 0.3f}, {0.0f, 4.0f}},    // from below
-        {"Untagged", {0.0f, -3.6f}, {2.0f, 0.3f}, {0.0f, -4.0f}}, // on top, not a platform
+        {"Ground", {1.0f, -2.0f}, {0.5f, 2.0f}, {4.0f, 0.0f}},     // from the side, same height
+        {"Ground", {0.0f, -1.0f}, {2.0f, 0.3f}, {0.0f, 4.0f}},     // from below
+        {"Untagged", {0.0f, -3.6f}, {2.0f, 0.3f}, {0.0f, -4.0f}},  // on top, not a platform
         {"Wall", {0.0f, -3.6f}, {2.0f, 0.3f}, {0.0f, -4.0f}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.tag) + " at " + std::to_string(c.at.x) + "," + std::to_string(c.at.y));
-        buildFloating([&](runtest::Level& L) { slab(*L.ball->world(), c.tag, c.at.x, c.at.y, c.size); });
+        SCOPED_TRACE(std::string(c.tag) + " at " + std::to_string(c.at.x) + "," +
+                     std::to_string(c.at.y));
+        buildFloating(
+            [&](runtest::Level& L) { slab(*L.ball->world(), c.tag, c.at.x, c.at.y, c.size); });
         ball().setVelocity(c.velocity);
         run.clearSounds();
         run.frames(60, 0.02f);
@@ -169,7 +174,8 @@ TEST_F(RunPlayerTest, LandingOnTheFinishPlatformWinsOnce) {
     opt.withPool = false;
     opt.tweak = [](runtest::Level& L) {
         L.finishGround->transform().setPosition(eng::Vec3{0.0f, -3.6f, 0.0f});
-        L.finishGround->getComponent<eng::BoxCollider>()->bounciness = 0.8f;  // lands more than once
+        L.finishGround->getComponent<eng::BoxCollider>()->bounciness =
+            0.8f;  // lands more than once
     };
     run.buildLevel(opt);
     gc().PlayerScored(6);
@@ -214,7 +220,8 @@ TEST_F(RunPlayerTest, MagnetPullsOnlyCoinsInReachOnItsLayers) {
     EXPECT_TRUE(run.countNamed("near coin") == 1);  // not collected yet, only moved
     for (const Coin& c : coins) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(run.named(c.name)[0]->getComponent<eng::Rigidbody>()->velocity().lengthSquared(), 0.0f);
+        EXPECT_EQ(run.named(c.name)[0]->getComponent<eng::Rigidbody>()->velocity().lengthSquared(),
+                  0.0f);
     }
     gc().activateMagnet();
     run.frames(3, 0.02f);

@@ -62,7 +62,8 @@ TEST_F(RunPowerUpTest, DurationFollowsTheUpgrade) {
     const Case cases[] = {
         {"MagnetLevel", 5, 20.0f, &GameControl::activateMagnet, &GameControl::magnetAbility},
         {"MagnetLevel", 1, 10.0f, &GameControl::activateMagnet, &GameControl::magnetAbility},
-        {"ShieldLevel", 4, 100.0f / 9.0f, &GameControl::activateShield, &GameControl::shieldAbility},
+        {"ShieldLevel", 4, 100.0f / 9.0f, &GameControl::activateShield,
+         &GameControl::shieldAbility},
         {"DashLevel", 5, 10.0f, &GameControl::activateLightning, &GameControl::lightningAbility},
     };
     for (const Case& c : cases) {

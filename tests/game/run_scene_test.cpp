@@ -41,7 +41,8 @@ TEST_F(RunSceneTest, LoadsCleanlyAndWiresTheRun) {
     EXPECT_TRUE(gc->iceFalling);
     EXPECT_FALSE(gc->RevivedAnimator->enabled());
     EXPECT_NEAR(run.world.find("WallLeft")->transform().position().x, -3.3125f, 1e-4f);
-    EXPECT_NEAR(run.world.find("FinishCollider")->transform().position().y, -60.0f + 10.0f - 1.31f, 1e-3f);
+    EXPECT_NEAR(run.world.find("FinishCollider")->transform().position().y, -60.0f + 10.0f - 1.31f,
+                1e-3f);
     EXPECT_EQ(run.countNamed("Platform"), 5);
 }
 

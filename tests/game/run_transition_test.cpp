@@ -147,7 +147,8 @@ TEST_F(RunTransitionTest, LevelTitleFadesInTheBandsColour) {
         buildLevel(c.index);
         EXPECT_FALSE(run.level.levelText->gameObject().activeSelf());
         // One second of fade from black, then the title shows and fades over one second.
-        ASSERT_TRUE(run.frameUntil([&] { return run.level.levelText->gameObject().activeSelf(); }, 90));
+        ASSERT_TRUE(
+            run.frameUntil([&] { return run.level.levelText->gameObject().activeSelf(); }, 90));
         run.frames(10);
         const eng::Color col = run.level.levelText->color;
         EXPECT_FLOAT_EQ(col.r, c.rgb);
@@ -156,7 +157,8 @@ TEST_F(RunTransitionTest, LevelTitleFadesInTheBandsColour) {
         EXPECT_GT(col.a, 0.0f);
         EXPECT_LT(col.a, 1.0f);  // the title curve is linear 0..1 over t from 1 down to 0
         EXPECT_EQ(run.level.levelText->text, "Level 1");  // text as the scene gave it
-        ASSERT_TRUE(run.frameUntil([&] { return !run.level.levelText->gameObject().activeSelf(); }, 90));
+        ASSERT_TRUE(
+            run.frameUntil([&] { return !run.level.levelText->gameObject().activeSelf(); }, 90));
     }
 }
 

@@ -86,8 +86,8 @@ TEST_F(RunWorldTest, ScrollingObjectsRiseOnlyWhileTheRunScrolls) {
         float vy;
     };
     const Step steps[] = {{false, false, false, false, 0.0f}, {true, false, false, false, 1.5f},
-                          {true, true, false, false, 0.0f},  {true, false, true, false, 1.5f},
-                          {true, false, false, true, 1.5f},  {false, true, false, false, 0.0f}};
+                          {true, true, false, false, 0.0f},   {true, false, true, false, 1.5f},
+                          {true, false, false, true, 1.5f},   {false, true, false, false, 0.0f}};
     for (const Step& s : steps) {
         gc().playerFall = s.fall;
         gc().gameOver = s.over;
@@ -193,7 +193,8 @@ TEST_F(RunWorldTest, PoolsWithFewerThanTwoPlatformsAreRefused) {
         opt.groundPoolSize = size;
         run.buildLevel(opt);
         EXPECT_FALSE(run.level.pool->running());
-        EXPECT_TRUE(log.contains("groundPoolSize is " + std::to_string(size), eng::LogLevel::Error));
+        EXPECT_TRUE(
+            log.contains("groundPoolSize is " + std::to_string(size), eng::LogLevel::Error));
         run.frames(300, 0.05f);  // well past a recycle
         EXPECT_EQ(run.countNamed("Platform"), 0);
     }

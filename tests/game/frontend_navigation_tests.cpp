@@ -5,8 +5,10 @@
 #include "engine/ui/Text.h"
 #include "frontend_fixture.h"
 #include "game/frontend/AudioSettings.h"
+#include "game/frontend/LevelBackKey.h"
 #include "game/frontend/MainController.h"
 #include "game/frontend/MainScreenController.h"
+#include "game/run/GameControl.h"
 
 using menutest::MenuFixture;
 
@@ -136,4 +138,19 @@ TEST(FirstTouchLoader, LoadsLevelOneAtTheFirstTouchOnly) {
     f.frames(1);
     EXPECT_EQ(f.world.sceneIndex(), 1);
     EXPECT_EQ(f.world.sceneName(), "Level 1");
+}
+
+TEST(LevelBackKeyTest, TheFirstPressHeadsForTheMenuOnce) {
+    MenuFixture f;
+    ASSERT_TRUE(f.scenes.loadSceneNow(5));
+    f.world.createObject("Run").addComponent<GameControl>();
+    auto& key = f.world.createObject("Back").addComponent<LevelBackKey>();
+    f.frames(3);
+    EXPECT_EQ(f.scenes.pendingLoads(), 0u);
+    f.pressBack();
+    EXPECT_TRUE(key.leaving());
+    EXPECT_EQ(f.scenes.pendingLoads(), 1u);
+    f.pressBack();
+    f.frames(3);
+    EXPECT_EQ(f.scenes.pendingLoads(), 1u) << "a second press starts no second load";
 }

@@ -118,6 +118,13 @@ void SdlInputBackend::handleEvent(const void* sdlEvent) {
         }
         break;
     }
+    case SDL_WINDOWEVENT:
+        // Releases that happen while another window has the focus never arrive.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            mouseDown_ = false;
+            fingers_.clear();
+        }
+        break;
     default:
         break;
     }

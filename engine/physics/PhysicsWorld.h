@@ -18,8 +18,12 @@
 //      is skipped.
 // Contacts arise only where at least one of the two bodies is dynamic.
 //
-// Destroying an object removes its bodies and shapes at once; the world must outlive neither
-// this object nor be framed after it is gone.
+// Destroying an object removes its bodies and shapes at once. Either this object or the World
+// may be destroyed first, but the World must not run frames once this object is gone.
+//
+// The simulation never sleeps, so bodies moved from code always meet what they are moved into.
+// Switching a body's type (a pause that makes it static, then dynamic again) does not report
+// the contacts it already had a second time.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -125,6 +125,16 @@ TEST_F(SdlBackendTest, FingersCountAndTheFirstIsThePrimary) {
     EXPECT_EQ(f.pointer, (Vec2{972, 1728}));  // the last position stays
 }
 
+TEST_F(SdlBackendTest, LosingTheFocusReleasesThePointer) {
+    send(mouseButton(true, 50, 60));
+    EXPECT_EQ(poll().touches, 1);
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    send(e);
+    EXPECT_EQ(poll().touches, 0);
+}
+
 TEST_F(SdlBackendTest, TapBetweenTwoFramesIsHeldForOneFrame) {
     eng::Input input(&backend);
     input.update();

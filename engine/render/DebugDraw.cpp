@@ -5,6 +5,8 @@
 
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CircleCollider.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
@@ -12,7 +14,29 @@ namespace eng {
 namespace {
 // A frame that is never drawn (a minimised window) must not grow the lists without end.
 constexpr size_t kMaxShapes = 20000;
+constexpr Color kSolidColor{0.3f, 1.0f, 0.4f, 0.9f};
+constexpr Color kTriggerColor{1.0f, 0.9f, 0.2f, 0.9f};
 }  // namespace
+
+void DebugDraw::addColliders(World& world) {
+    world.forEachObject([this](GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (size_t i = 0; i < o.componentCount(); ++i) {
+            auto* c = dynamic_cast<Collider*>(o.component(i));
+            if (!c || !c->enabled()) continue;
+            const Transform& t = o.transform();
+            const Vec2 centre = t.transformPoint(c->offset);
+            const Vec2 scale = t.lossyScale();
+            const Color color = c->isTrigger ? kTriggerColor : kSolidColor;
+            if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+                wireBox(centre, {std::fabs(box->size.x * scale.x), std::fabs(box->size.y * scale.y)}, t.rotation(),
+                        color);
+            } else if (auto* circle = dynamic_cast<CircleCollider*>(c)) {
+                wireCircle(centre, circle->radius * std::max(std::fabs(scale.x), std::fabs(scale.y)), color);
+            }
+        }
+    });
+}
 
 void DebugDraw::wireCircle(Vec2 center, float radius, Color color) {
     if (!enabled || circles_.size() >= kMaxShapes) return;
@@ -58,6 +82,7 @@ void DebugDraw::draw(Renderer& renderer, World& world) {
         clear();
         return;
     }
+    if (showColliders) addColliders(world);
     for (auto& [id, source] : sources_) source(*this, world);
     Camera* cam = Camera::main(world);
     if (cam) {

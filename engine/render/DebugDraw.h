@@ -18,6 +18,8 @@ class World;
 class DebugDraw {
 public:
     bool enabled = false;
+    // Outline every active box and circle collider (solid green, triggers yellow).
+    bool showColliders = true;
     void toggle() { enabled = !enabled; }
 
     void wireCircle(Vec2 center, float radius, Color color);
@@ -38,6 +40,7 @@ public:
     size_t shapeCount() const { return circles_.size() + lines_.size(); }
 
 private:
+    void addColliders(World& world);
     struct Circle {
         Vec2 center;
         float radius;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 
 #include "engine/core/Log.h"
@@ -366,13 +368,20 @@ std::shared_ptr<Texture> Renderer::createTexture(int w, int h, const uint32_t* r
 std::shared_ptr<Texture> Renderer::loadImage(const std::string& path, int w, int h, std::string& error) {
     SDL_Surface* surface = nullptr;
     if (endsWithSvg(path)) {
-        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-        if (!rw) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
             error = "cannot open '" + path + "'";
             return nullptr;
         }
-        surface = IMG_LoadSizedSVG_RW(rw, w, h);
-        SDL_RWclose(rw);
+        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Refuse files that are plainly not SVG here: the SVG reader leaks on some parse failures.
+        if (data.find("<svg") == std::string::npos) {
+            error = "'" + path + "' is not an SVG image (no <svg> element)";
+            return nullptr;
+        }
+        SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+        surface = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+        if (rw) SDL_RWclose(rw);
     } else {
         surface = IMG_Load(path.c_str());
     }

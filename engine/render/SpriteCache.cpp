@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
@@ -33,14 +34,13 @@ Sprite SpriteCache::get(const SpriteRef& ref, int pixelWidth, int pixelHeight) {
     const bool svg = isSvg(ref.path);
     pixelWidth = std::clamp(pixelWidth, 1, kMaxSide);
     pixelHeight = std::clamp(pixelHeight, 1, kMaxSide);
-    std::string key = ref.path;
+    key_.assign(ref.path);
     if (svg) {
-        key += '#';
-        key += std::to_string(pixelWidth);
-        key += 'x';
-        key += std::to_string(pixelHeight);
+        char size[32];
+        std::snprintf(size, sizeof size, "#%dx%d", pixelWidth, pixelHeight);
+        key_ += size;
     }
-    auto it = entries_.find(key);
+    auto it = entries_.find(key_);
     if (it == entries_.end()) {
         std::string error;
         auto tex = svg ? renderer_.loadImage(ref.path, pixelWidth, pixelHeight, error)
@@ -51,7 +51,7 @@ Sprite SpriteCache::get(const SpriteRef& ref, int pixelWidth, int pixelHeight) {
             return sprite;
         }
         ++loads_;
-        it = entries_.emplace(std::move(key), Entry{std::move(tex), frame_}).first;
+        it = entries_.emplace(key_, Entry{std::move(tex), frame_}).first;
     }
     it->second.lastUsed = frame_;
     sprite.texture = it->second.texture;

@@ -47,6 +47,7 @@ private:
     Renderer& renderer_;
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, bool> failed_;
+    std::string key_;  // reused for lookups, so a cache hit allocates nothing
     uint64_t frame_ = 0;
     uint64_t loads_ = 0;
 };

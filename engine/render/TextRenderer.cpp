@@ -22,7 +22,8 @@ constexpr uint64_t kLineKeepFrames = 120;
 }  // namespace
 
 TextRenderer::TextRenderer(Renderer& renderer) : renderer_(renderer) {
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+    // TTF_Init and TTF_Quit count their calls, so every text renderer holds its own start.
+    if (TTF_Init() != 0) {
         logWarning(std::string("text: cannot start the font library: ") + TTF_GetError());
         return;
     }

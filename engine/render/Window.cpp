@@ -82,6 +82,13 @@ void Window::refreshSize() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(ren(nativeRenderer_), &w, &h);
     if (w > 0 && h > 0) screen_.setSize(w, h);
+    if (window_) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(win(window_), &ww, &wh);
+        if (ww > 0 && wh > 0 && w > 0 && h > 0) {
+            pixelsPerPoint_ = {static_cast<float>(w) / static_cast<float>(ww), static_cast<float>(h) / static_cast<float>(wh)};
+        }
+    }
 }
 
 WindowEvent Window::handleEvent(const void* sdlEvent) {

@@ -47,6 +47,9 @@ public:
     Screen& screen() { return screen_; }
     int pixelWidth() const { return screen_.width; }
     int pixelHeight() const { return screen_.height; }
+    // Drawable pixels per window coordinate (2 on a typical high-DPI screen, 1 offscreen): SDL
+    // reports mouse and window positions in window coordinates.
+    Vec2 pixelsPerPoint() const { return pixelsPerPoint_; }
 
     // Takes a const SDL_Event*; reports what happened to the window.
     WindowEvent handleEvent(const void* sdlEvent);
@@ -72,6 +75,7 @@ private:
     void* surface_ = nullptr;   // SDL_Surface* (offscreen target)
     std::unique_ptr<Renderer> renderer_;
     Screen screen_;
+    Vec2 pixelsPerPoint_{1.0f, 1.0f};
     bool offscreen_ = false;
     bool fullscreen_ = false;
     bool minimized_ = false;

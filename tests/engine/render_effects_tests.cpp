@@ -122,18 +122,12 @@ TEST_F(AnimatorTest, DisablingStopsWhereItIsAndEnablingStartsOver) {
 }
 
 TEST_F(AnimatorTest, ScaleAndOffsetsAreRelativeAndLeaveOtherMovesAlone) {
-    anim->tracks.clear();
-    anim->tracks.push_back({eng::AnimProperty::Scale, eng::EasingCurve::linear(0, 1, 1, 2)});
-    anim->tracks.push_back({eng::AnimProperty::PositionY, eng::EasingCurve::linear(0, 0, 1, 1)});
-    anim->speed = 0.5f;
-    auto& t = anim->transform();
-    t.setLocalScale(Vec2{2.0f, 1.0f});
-    // The scale is captured when the animator is created: reset the object and make a new one.
     auto& o = world.createObject("pulse");
     o.transform().setLocalScale(Vec2{2.0f, 1.0f});
     o.transform().setPosition(Vec3{3, 4, 0});
     auto& a = o.addComponent<eng::Animator>();
-    a.tracks = anim->tracks;
+    a.tracks.push_back({eng::AnimProperty::Scale, eng::EasingCurve::linear(0, 1, 1, 2)});
+    a.tracks.push_back({eng::AnimProperty::PositionY, eng::EasingCurve::linear(0, 0, 1, 1)});
     a.speed = 0.5f;
     run(1.0f);  // half-way at half speed
     EXPECT_NEAR(o.transform().localScale().x, 3.0f, 0.05f);

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CircleCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/ParticleEffect.h"
@@ -33,6 +36,24 @@ const Color kBackground = Color::hex(0x204060);
     return ::testing::AssertionFailure() << "got (" << actual.r << ", " << actual.g << ", " << actual.b
                                          << ") expected (" << expected.r << ", " << expected.g << ", "
                                          << expected.b << ")";
+}
+
+// Reads a PNG back by drawing it 1:1 on a fresh offscreen target (origin bottom-left).
+Color pngPixel(const std::string& path, int x, int y) {
+    eng::Window::Config cfg;
+    cfg.offscreen = true;
+    std::string error;
+    auto w = eng::Window::create(cfg, error);
+    if (!w) return Color::clear();
+    auto tex = w->renderer().loadImage(path, 0, 0, error);
+    if (!tex) return Color::clear();
+    w->renderer().beginFrame(Color::black());
+    eng::Quad q;
+    q.size = {static_cast<float>(tex->width()), static_cast<float>(tex->height())};
+    q.pivot = {0, 0};
+    w->renderer().drawTexture(*tex, eng::Rect{}, q);
+    w->renderer().endFrame();
+    return w->renderer().pixel(x, y);
 }
 
 class OffscreenScene : public ::testing::Test {
@@ -370,6 +391,37 @@ TEST_F(OffscreenScene, DebugOverlayDrawsRegisteredCirclesOnlyWhenEnabled) {
     world.setService<eng::DebugDraw>(nullptr);
 }
 
+TEST_F(OffscreenScene, DebugOverlayOutlinesColliders) {
+    eng::DebugDraw debug;
+    debug.enabled = true;
+    world.setService<eng::DebugDraw>(&debug);
+    auto& boxObj = world.createObject("trigger");
+    boxObj.transform().setPosition(Vec3{0, 3, 0});
+    auto& box = boxObj.addComponent<eng::BoxCollider>();
+    box.size = {2, 1};
+    box.isTrigger = true;
+    auto& ballObj = world.createObject("ball");
+    ballObj.transform().setPosition(Vec3{-1, -2, 0});
+    ballObj.transform().setLocalScale(2.0f);
+    ballObj.addComponent<eng::CircleCollider>().radius = 0.5f;
+    auto& hidden = world.createObject("hidden");
+    hidden.transform().setPosition(Vec3{1.5f, -2, 0});
+    hidden.addComponent<eng::CircleCollider>().radius = 0.5f;
+    hidden.setActive(false);
+    draw();
+    const Color trigger = at({1.0f, 3.0f});
+    EXPECT_GT(trigger.r, 0.8f);
+    EXPECT_GT(trigger.g, 0.8f);
+    EXPECT_LT(trigger.b, 0.5f);
+    EXPECT_TRUE(colorNear(at({0, 3}), kBackground));
+    const Color solid = at({-2.0f, -2.0f});  // radius 0.5 scaled by 2
+    EXPECT_GT(solid.g, 0.8f);
+    EXPECT_LT(solid.r, 0.5f);
+    EXPECT_TRUE(colorNear(at({-1, -2}), kBackground));
+    EXPECT_TRUE(colorNear(at({2.0f, -2}), kBackground));  // inactive: not drawn
+    world.setService<eng::DebugDraw>(nullptr);
+}
+
 TEST_F(OffscreenScene, ScreenshotWritesAReadablePng) {
     addSprite("red_square.svg", {0, 0, 0});
     draw();
@@ -383,6 +435,8 @@ TEST_F(OffscreenScene, ScreenshotWritesAReadablePng) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     const eng::SpriteRef back = eng::SpriteRef::fromFile(path, &error);
     EXPECT_EQ(back.naturalSize, Vec2(540, 960)) << error;
+    EXPECT_TRUE(colorNear(pngPixel(path, 270, 480), Color(1, 0, 0)));
+    EXPECT_TRUE(colorNear(pngPixel(path, 10, 10), kBackground));
     EXPECT_FALSE(window->saveScreenshot("/nonexistent-dir/shot.png", error));
     EXPECT_FALSE(error.empty());
 }
@@ -398,6 +452,33 @@ TEST_F(OffscreenScene, BrokenImagesAreRefusedAndDrawNothing) {
     sr.sprite.path = kData + "broken.svg";
     draw();
     EXPECT_TRUE(colorNear(at({0, 0}), kBackground));
+}
+
+TEST(RenderWindow, RealWindowOnTheHeadlessVideoDriverDrawsAndScreenshots) {
+    // SDL's dummy video driver gives a real window code path without a display.
+    const bool setDriver = std::getenv("SDL_VIDEODRIVER") == nullptr;
+    if (setDriver) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    {
+        eng::Window::Config cfg;
+        cfg.vsync = false;
+        std::string error;
+        auto w = eng::Window::create(cfg, error);
+        ASSERT_TRUE(w) << error;
+        EXPECT_FALSE(w->offscreen());
+        EXPECT_EQ(w->screen().width, 540);
+        EXPECT_EQ(w->screen().height, 960);
+        w->setKeepLastFrame(true);
+        w->renderer().beginFrame(Color(0, 1, 0));
+        w->renderer().endFrame();
+        w->present();
+        const std::string path = std::string(DS_BINARY_DIR) + "/render_window_shot.png";
+        ASSERT_TRUE(w->saveScreenshot(path, error)) << error;
+        EXPECT_EQ(eng::SpriteRef::fromFile(path, &error).naturalSize, Vec2(540, 960)) << error;
+        EXPECT_TRUE(colorNear(pngPixel(path, 100, 100), Color(0, 1, 0)));
+        w->toggleFullscreen();  // must not break the window on a driver without modes to switch
+        EXPECT_GT(w->screen().width, 0);
+    }
+    if (setDriver) unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST(RenderWindow, OffscreenSizeFollowsTheConfig) {

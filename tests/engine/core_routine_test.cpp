@@ -9,12 +9,14 @@ namespace {
 class Owner : public eng::Component {
 public:
     int steps = 0;
-    eng::Routine counter(int frames) {
+    eng::Routine counter(int frames) { return countInto(frames, &steps); }
+    // Counts into a variable that outlives the component, for tests that destroy the owner.
+    eng::Routine countInto(int frames, int* counter) {
         for (int i = 0; i < frames; ++i) {
-            ++steps;
+            ++*counter;
             co_await eng::nextFrame();
         }
-        ++steps;
+        ++*counter;
     }
     eng::Routine waiter(float seconds, bool* done) {
         co_await eng::waitSeconds(seconds);
@@ -79,15 +81,13 @@ TEST_F(RoutineTest, NestedRoutineRunsToItsEndBeforeTheParentGoesOn) {
 }
 
 TEST_F(RoutineTest, RoutineEndsWithItsOwner) {
-    struct Case {
-        const char* how;
-    };
     for (const char* how : {"destroy", "deactivate", "stop", "scene"}) {
         auto& o = world.createObject(how);
         auto& c = o.addComponent<Owner>();
-        c.startRoutine(c.counter(100));
+        int steps = 0;
+        c.startRoutine(c.countInto(100, &steps));
         world.frame(1.0f / 60);
-        ASSERT_EQ(c.steps, 2) << how;
+        ASSERT_EQ(steps, 2) << how;
         std::string h = how;
         if (h == "destroy") world.destroy(o);
         if (h == "deactivate") o.setActive(false);
@@ -98,11 +98,11 @@ TEST_F(RoutineTest, RoutineEndsWithItsOwner) {
             return;  // c is gone with the scene
         }
         world.frame(1.0f / 60);
-        EXPECT_EQ(c.steps, 2) << how;
+        EXPECT_EQ(steps, 2) << how;
         if (h == "deactivate") {
             o.setActive(true);
             world.frame(1.0f / 60);
-            EXPECT_EQ(c.steps, 2) << "a deactivated routine does not come back";
+            EXPECT_EQ(steps, 2) << "a deactivated routine does not come back";
         }
     }
 }

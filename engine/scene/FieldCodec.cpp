@@ -12,8 +12,6 @@ bool readFields(const TypeInfo& info, void* object, const Json& value, LoadConte
         const FieldInfo* f = info.field(key);
         // A "comment" key is a note for whoever edits the file, unless the type has such a field.
         if (!f && key == "comment") continue;
-        // "enabled" switches a component on or off; the object builder reads it.
-        if (!f && key == "enabled" && value.contains("type")) continue;
         LoadContext::Scope s(ctx, key);
         // Components may start switched off ("enabled": false); it is not a field of theirs.
         if (!f && key == "enabled" && info.addTo) {

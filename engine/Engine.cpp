@@ -123,11 +123,12 @@ std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& 
 
 Engine::~Engine() {
     if (!world_) return;
-    // The scene goes first, while every service its components use still exists.
+    // The scene goes first, while every service its components use still exists; then the
+    // systems that hold the world leave it, and the world goes before the services it used.
     world_->loadScene(-1, "", [](World&) {});
-    for (System* s : {static_cast<System*>(audio_.get()), static_cast<System*>(scenes_.get()),
-                      static_cast<System*>(physics_.get()), static_cast<System*>(ui_.get()),
-                      static_cast<System*>(input_.get())}) {
+    scenes_.reset();
+    for (System* s : {static_cast<System*>(audio_.get()), static_cast<System*>(physics_.get()),
+                      static_cast<System*>(ui_.get()), static_cast<System*>(input_.get())}) {
         if (s) world_->removeSystem(s);
     }
     world_.reset();

@@ -156,9 +156,11 @@ TEST_P(IceDepthTest, RemovedOnlyWhenMoreThanThreeUnitsBelowTheScreen) {
     ice->transform().setPosition(eng::Vec2{0.7f, bottom - c.belowBottom});
     const eng::ObjectHandle h = ice->gameObject().handle();
     frames(1);
-    EXPECT_NEAR(ice->bottomScreen.y, bottom, 1e-4f);
-    EXPECT_EQ(ice->bottomScreen.x, 0.0f);
     EXPECT_EQ(!h, c.removed) << c.belowBottom;
+    if (h) {  // a removed spike is freed at the end of the frame
+        EXPECT_NEAR(ice->bottomScreen.y, bottom, 1e-4f);
+        EXPECT_EQ(ice->bottomScreen.x, 0.0f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, IceDepthTest,

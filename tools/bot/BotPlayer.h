@@ -1,0 +1,50 @@
+#pragma once
+// A bot that plays one level scene of the real game headless and looks for an input script
+// that wins it.
+//
+// Each frame it reads the level from the world (ball, platforms, pickups, hazards, falling ice),
+// scores candidate x positions for the ball over the next second and a half (clearance from
+// every hazard's predicted path first, then the way to the gap it is standing over or to the
+// next pickup rising towards it) and holds the pointer over the best one. When the ball dies
+// it starts the level again from scratch, replays its own input up to a little before the
+// death and plays on from there with other settings, rewinding further each time the same
+// stretch fails. The run is deterministic (fixed frame delta, seeded random), so a replayed
+// prefix reproduces the same world exactly.
+//
+// A found script is then replayed through the program's own --input path, on a fresh program,
+// and only a win there counts.
+#include <cstdint>
+#include <string>
+
+#include "engine/input/InputScript.h"
+
+namespace bot {
+
+struct BotOptions {
+    int scene = 1;
+    int maxAttempts = 60;
+    long maxFrames = 60 * 150;        // a level that is not won in this many frames fails
+    std::string dataDir;              // scratch folder for the preference store
+    std::string screenshotDir;        // if set: PNGs of the winning run every screenshotEvery frames
+    long screenshotEvery = 0;
+    bool verbose = false;
+};
+
+struct BotResult {
+    bool won = false;
+    bool verified = false;            // the script also won when replayed through --input
+    int attempts = 0;
+    long winFrame = -1;
+    int score = 0;
+    int deaths = 0;                   // deaths over all attempts (each one restarted the level)
+    std::string failure;              // why no win was found
+    eng::InputScript script;
+};
+
+BotResult playLevel(const BotOptions& options);
+
+// Replays a script through the program with --headless --scene --input; true if the report
+// says the level was won.
+bool replayWins(int scene, const eng::InputScript& script, const std::string& dataDir, std::string& error);
+
+}  // namespace bot

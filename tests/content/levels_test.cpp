@@ -1,0 +1,421 @@
+// The shipped scenes and templates: every file of the build list and every template loads with
+// no warning, and each level scene is whole when started on its own (--scene N) and laid out by
+// the rules in assets/scenes/LEVELS.md. Winning each level is ds_bot's test (tools/bot).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/App.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CircleCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/AssetRoot.h"
+#include "engine/scene/BuildList.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/Template.h"
+#include "engine/scene/TemplateLibrary.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputFrame.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/pickups/AddPoint.h"
+#include "game/pickups/DiagonalMovingTrap.h"
+#include "game/pickups/Finish.h"
+#include "game/pickups/Lightning.h"
+#include "game/pickups/Magnet.h"
+#include "game/pickups/MovingTrap.h"
+#include "game/pickups/PlayerDamager.h"
+#include "game/pickups/Shield.h"
+#include "game/pickups/TutorialActivator.h"
+#include "game/run/CameraFollow.h"
+#include "game/run/GameControl.h"
+#include "game/run/Ground.h"
+#include "game/run/GroundPool.h"
+#include "game/run/Player.h"
+#include "game/services/AdsManager.h"
+#include "game/services/AudioManager.h"
+#include "game/services/ChosenBall.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLevels = 5;
+constexpr float kPoolSpawnY = -5.4f;   // where the pool puts a recycled platform
+constexpr float kFinishRaise = 8.69f;  // one 10-unit screen less 1.31, as the run controller places it
+
+const std::vector<std::string> kSoundNames = {
+    "Main Menu",    "Theme",  "Theme Music Garden", "Theme Music Night", "Coin Collect", "Power Up Collect",
+    "Ice Breaking", "Bounce", "Player Death",       "Win Sound",         "Button Click"};
+
+int warningsAndErrors(const eng::LogCapture& log) {
+    return log.count(eng::LogLevel::Warning) + log.count(eng::LogLevel::Error);
+}
+
+std::string firstProblem(const eng::LogCapture& log) {
+    for (const auto& e : log.entries()) {
+        if (e.level != eng::LogLevel::Info) return e.message;
+    }
+    return {};
+}
+
+TEST(ShippedContent, EveryBuildListSceneAndEveryTemplateLoadsWithoutWarnings) {
+    eng::LogCapture log;
+    std::string error;
+    auto list = eng::BuildList::load("scenes/build_list.json", eng::defaultAssetRoot(), error);
+    ASSERT_TRUE(list) << error;
+    for (int n = 1; n <= kLevels; ++n) {
+        const eng::BuildListEntry* e = list->at(n);
+        ASSERT_NE(e, nullptr) << "level " << n << " is not in the build list";
+        EXPECT_EQ(e->name, "Level " + std::to_string(n));
+    }
+    for (const auto& entry : list->entries()) {
+        eng::SceneLoader loader(entry.file);
+        EXPECT_TRUE(loader.loadAll()) << loader.error();
+    }
+    int templates = 0;
+    for (const auto& f : fs::directory_iterator(fs::path(eng::defaultAssetRoot()) / "templates")) {
+        if (f.path().extension() != ".json") continue;
+        ++templates;
+        const std::string rel = "templates/" + f.path().filename().string();
+        EXPECT_TRUE(eng::TemplateLibrary::global().load(rel, eng::defaultAssetRoot(), error)) << error;
+    }
+    EXPECT_GT(templates, 10);
+    EXPECT_EQ(warningsAndErrors(log), 0) << firstProblem(log);
+}
+
+// One level started on its own, as `dropshaft --headless --scene N` does.
+class LevelScene : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("ds_levels_test_" + std::to_string(GetParam()) + "_" +
+                                            std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        fs::create_directories(dir_);
+        app::Options o;
+        o.headless = true;
+        o.scene = GetParam();
+        o.frames = 1L << 30;
+        o.dataDir = dir_.string();
+        app_ = std::make_unique<app::App>(o);
+        std::string error;
+        ASSERT_TRUE(app_->start(error)) << error;
+    }
+    void TearDown() override {
+        app_.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    eng::World& world() { return app_->engine().world(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) app_->step();
+    }
+    GameControl& control() {
+        GameControl* gc = GameControl::instance.get();
+        EXPECT_NE(gc, nullptr);
+        return *gc;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<app::App> app_;
+};
+
+TEST_P(LevelScene, StartsWholeWithItsOwnServicesAndNoWarnings) {
+    eng::LogCapture log;
+    frames(120);
+    EXPECT_EQ(warningsAndErrors(log), 0) << firstProblem(log);
+    EXPECT_EQ(world().sceneName(), "Level " + std::to_string(GetParam()));
+
+    GameControl& gc = control();
+    EXPECT_EQ(gc.gameObject().world(), &world());
+    ASSERT_TRUE(AdsManager::instance);
+    EXPECT_EQ(AdsManager::instance->gameObject().world(), &world());
+    ASSERT_TRUE(ChosenBall::instance);
+    EXPECT_FALSE(ChosenBall::instance->ballSkin.BallName.empty());
+    EXPECT_FALSE(ChosenBall::instance->ballSkin.BallImage.path.empty());
+    ASSERT_TRUE(AudioManager::instance);
+    for (const std::string& name : kSoundNames) {
+        const auto& sounds = AudioManager::instance->sounds;
+        auto it = std::find_if(sounds.begin(), sounds.end(), [&](const Sound& s) { return s.name == name; });
+        ASSERT_NE(it, sounds.end()) << "no sound record named " << name;
+        EXPECT_TRUE(it->clip) << name << " has no clip";
+    }
+
+    // Camera: orthographic, half-height 5, z -10, following the ball.
+    eng::Camera* cam = eng::Camera::main(world());
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->gameObject().tag, "MainCamera");
+    EXPECT_FLOAT_EQ(cam->orthographicSize, 5.0f);
+    EXPECT_FLOAT_EQ(cam->transform().position().z, -10.0f);
+    auto* follow = cam->gameObject().getComponent<CameraFollow>();
+    ASSERT_NE(follow, nullptr);
+
+    // The ball: a dynamic circle with the Player component, inside the parent the run hides.
+    eng::Rigidbody* body = gc.player.get();
+    ASSERT_NE(body, nullptr);
+    eng::GameObject& ball = body->gameObject();
+    EXPECT_EQ(follow->target.get(), &ball);
+    // Dynamic, unless the tutorial prompt holds the run (level 1 before the first touch).
+    EXPECT_EQ(body->bodyType, gc.gamePause ? eng::BodyType::Static : eng::BodyType::Dynamic);
+    EXPECT_NE(ball.getComponent<Player>(), nullptr);
+    auto* circle = ball.getComponent<eng::CircleCollider>();
+    ASSERT_NE(circle, nullptr);
+    EXPECT_FALSE(circle->isTrigger);
+    EXPECT_EQ(ball.parent(), gc.playerParent.get());
+    ASSERT_TRUE(gc.RevivedAnimator);
+    EXPECT_FALSE(gc.RevivedAnimator->enabled()) << "the revive blink must wait for a revive";
+    EXPECT_EQ(&gc.RevivedAnimator->gameObject(), &ball);
+    for (const eng::ObjectHandle* light : {&gc.playerLight, &gc.magnetLight, &gc.lightningLight, &gc.shieldLight}) {
+        ASSERT_TRUE(light->get());
+        EXPECT_TRUE(light->get()->parent() == &ball) << light->get()->path() << " does not follow the ball";
+    }
+    EXPECT_TRUE(gc.playerLight->activeSelf());
+    EXPECT_FALSE(gc.magnetLight->activeSelf());
+
+    // Every screen, bar and label the run uses, hidden until its moment.
+    for (const eng::ObjectHandle* hidden : {&gc.defeatScreen, &gc.winScreen, &gc.loadingScreen}) {
+        ASSERT_TRUE(hidden->get());
+        EXPECT_FALSE(hidden->get()->activeSelf()) << hidden->get()->path();
+    }
+    for (eng::Slider* bar : {gc.magnetDurationSlider.get(), gc.lightningDurationSlider.get(),
+                             gc.shieldDurationSlider.get()}) {
+        ASSERT_NE(bar, nullptr);
+        EXPECT_GT(bar->maxValue, bar->minValue);
+    }
+    ASSERT_TRUE(gc.scoreText);
+    EXPECT_NO_THROW((void)std::stoi(gc.scoreText->text)) << "the score label must read as a number";
+    ASSERT_TRUE(gc.levelText);
+    EXPECT_EQ(gc.levelText->text, "Level " + std::to_string(GetParam()));
+    EXPECT_TRUE(gc.sceneFader && gc.progressBar && gc.percentLoaded && gc.watchVideoButton);
+    for (const eng::TemplateRef* fx : {&gc.groundParticle, &gc.coinParticle, &gc.magnetParticle,
+                                       &gc.lightningParticle, &gc.shieldParticle, &gc.iceSpikeBreakingParticle,
+                                       &gc.deadParticle}) {
+        EXPECT_TRUE(*fx);
+    }
+    EXPECT_TRUE(gc.IceSpike);
+    EXPECT_LT(gc.lightningSpeed, 0.0f) << "the dash pushes the ball down the shaft";
+}
+
+TEST_P(LevelScene, LayoutKeepsTheBallInSightAndEveryPlatformReachesBothWalls) {
+    frames(2);
+    GameControl& gc = control();
+    eng::Camera* cam = eng::Camera::main(world());
+    ASSERT_NE(cam, nullptr);
+    const float leftEdge = cam->screenToWorld(eng::Vec2{0.0f, 0.0f}).x;
+    const float rightEdge = -leftEdge;
+
+    // Walls with their inner faces on the screen edges.
+    auto innerFace = [](eng::GameObject* wall, float side) {
+        auto* box = wall->getComponent<eng::BoxCollider>();
+        return wall->transform().position().x - side * 0.5f * box->size.x;
+    };
+    ASSERT_TRUE(gc.wallLeft && gc.wallRight);
+    EXPECT_NEAR(innerFace(gc.wallLeft.get(), -1.0f), leftEdge, 1e-4f);
+    EXPECT_NEAR(innerFace(gc.wallRight.get(), 1.0f), rightEdge, 1e-4f);
+
+    // The catch net: a solid static floor exactly at the pool's recycling height.
+    eng::GameObject* net = world().find("Catch Net");
+    ASSERT_NE(net, nullptr);
+    EXPECT_NEAR(net->transform().position().y, kPoolSpawnY, 1e-4f);
+    auto* netBox = net->getComponent<eng::BoxCollider>();
+    ASSERT_NE(netBox, nullptr);
+    EXPECT_FALSE(netBox->isTrigger);
+    EXPECT_EQ(net->getComponent<eng::Rigidbody>(), nullptr);
+    EXPECT_GE(netBox->size.x, rightEdge - leftEdge);
+
+    // The finish: a platform tagged for the win, and a trigger that neither the ball nor the ice
+    // (spawned inside the screen width) can reach, so the camera follows the ball to the end.
+    eng::GameObject* finish = gc.finishGround.get();
+    ASSERT_NE(finish, nullptr);
+    EXPECT_EQ(finish->tag, "Finish_Ground");
+    eng::GameObject* line = gc.finishCollider.get();
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->getComponent<Finish>(), nullptr);
+    EXPECT_NEAR(line->transform().position().y, finish->transform().position().y + kFinishRaise, 1e-3f);
+    auto* lineBox = line->getComponent<eng::BoxCollider>();
+    ASSERT_NE(lineBox, nullptr);
+    EXPECT_TRUE(lineBox->isTrigger);
+    const float lineRight = line->transform().position().x + lineBox->offset.x + 0.5f * lineBox->size.x;
+    const float iceHalfWidth = 0.1f;
+    EXPECT_LT(lineRight, leftEdge - iceHalfWidth) << "ice or the ball could stop the camera";
+
+    // Platforms from the pool: a trigger in the gap at the root, Ground-tagged solid slabs
+    // that reach past both walls wherever the pool puts the gap.
+    auto* pool = world().findFirst<GroundPool>();
+    ASSERT_NE(pool, nullptr);
+    ASSERT_TRUE(pool->groundPrefab);
+    std::string error;
+    auto platform = pool->groundPrefab->build(error);
+    ASSERT_NE(platform, nullptr) << error;
+    ASSERT_NE(platform->getComponent<Ground>(), nullptr);
+    auto* trigger = platform->getComponent<eng::BoxCollider>();
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(trigger->isTrigger);
+    float leftReach = 0.0f, rightReach = 0.0f, gapLeft = -1e9f, gapRight = 1e9f;
+    int slabs = 0;
+    for (size_t i = 0; i < platform->childCount(); ++i) {
+        eng::GameObject* slab = platform->child(i);
+        auto* box = slab->getComponent<eng::BoxCollider>();
+        if (!box) continue;
+        ++slabs;
+        EXPECT_EQ(slab->tag, "Ground");
+        EXPECT_FALSE(box->isTrigger);
+        const float x = slab->transform().localPosition().x;
+        const float lo = x - 0.5f * box->size.x, hi = x + 0.5f * box->size.x;
+        if (x < 0) {
+            leftReach = std::min(leftReach, lo);
+            gapLeft = std::max(gapLeft, hi);
+        } else {
+            rightReach = std::max(rightReach, hi);
+            gapRight = std::min(gapRight, lo);
+        }
+    }
+    EXPECT_EQ(slabs, 2);
+    EXPECT_LT(pool->groundMax + leftReach, leftEdge);
+    EXPECT_GT(pool->groundMin + rightReach, rightEdge);
+    const float gap = gapRight - gapLeft;
+    EXPECT_GT(gap, 2.0f * 0.25f + 0.5f) << "the ball must fit through with room to steer";
+    EXPECT_LE(trigger->size.x, gap) << "the scoring trigger stays inside the gap";
+    EXPECT_GT(trigger->size.x, gap - 0.25f) << "a ball dropping through the gap must touch the trigger";
+}
+
+TEST_P(LevelScene, EverythingPlacedStartsBelowTheFirstScreenAndAboveTheFinish) {
+    frames(1);
+    GameControl& gc = control();
+    const float finishY = gc.finishGround->transform().position().y;
+    std::vector<eng::GameObject*> placed;
+    auto collect = [&](auto list) {
+        for (auto* c : list) placed.push_back(&c->gameObject());
+    };
+    collect(world().findAll<AddPoint>());
+    collect(world().findAll<Magnet>());
+    collect(world().findAll<Lightning>());
+    collect(world().findAll<Shield>());
+    collect(world().findAll<PlayerDamager>());
+    ASSERT_FALSE(placed.empty());
+    for (eng::GameObject* o : placed) {
+        const float y = o->transform().position().y;
+        EXPECT_LT(y, -5.5f) << o->path() << " would show on the first screen";
+        EXPECT_GT(y, finishY + 1.5f) << o->path() << " sits on or below the finish";
+        EXPECT_NE(o->getComponent<eng::Rigidbody>(), nullptr) << o->path() << " would not scroll";
+    }
+    for (AddPoint* coin : world().findAll<AddPoint>()) {
+        auto* rb = coin->gameObject().getComponent<eng::Rigidbody>();
+        ASSERT_NE(rb, nullptr);
+        EXPECT_EQ(rb->bodyType, eng::BodyType::Dynamic) << "the magnet only moves dynamic coins";
+        const int layer = coin->gameObject().layer;
+        Player* player = gc.player->gameObject().getComponent<Player>();
+        EXPECT_NE(player->layerMagnet & (1 << layer), 0) << coin->gameObject().path() << " is off the magnet's layer";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelScene, ::testing::Range(1, kLevels + 1));
+
+// What a level holds, read from its scene after the first frame.
+struct LevelFacts {
+    float scroll = 0, spawnRate = 0, gap = 0, depth = 0;
+    bool ice = false;
+    int hazards = 0, movingHazards = 0, powerUps = 0;
+};
+
+LevelFacts factsOf(int level) {
+    LevelFacts f;
+    const auto dir = fs::temp_directory_path() / ("ds_levels_facts_" + std::to_string(level));
+    fs::create_directories(dir);
+    {
+        app::Options o;
+        o.headless = true;
+        o.scene = level;
+        o.frames = 1L << 30;
+        o.dataDir = dir.string();
+        app::App a(o);
+        std::string error;
+        EXPECT_TRUE(a.start(error)) << error;
+        a.step();
+        eng::World& w = a.engine().world();
+        GameControl* gc = GameControl::instance.get();
+        auto* pool = w.findFirst<GroundPool>();
+        if (!gc || !pool) return f;
+        f.scroll = gc->scrollSpeed;
+        f.spawnRate = pool->spawnRate;
+        f.ice = gc->iceFalling;
+        f.depth = -gc->finishGround->transform().position().y;
+        std::string error2;
+        auto platform = pool->groundPrefab->build(error2);
+        if (platform) f.gap = platform->getComponent<eng::BoxCollider>()->size.x;
+        f.hazards = static_cast<int>(w.findAll<PlayerDamager>().size());
+        f.movingHazards = static_cast<int>(w.findAll<MovingTrap>().size() + w.findAll<DiagonalMovingTrap>().size());
+        f.powerUps = static_cast<int>(w.findAll<Magnet>().size() + w.findAll<Lightning>().size() +
+                                      w.findAll<Shield>().size());
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    return f;
+}
+
+TEST(ShippedLevels, DifficultyRampsGentlyFromLevelOneToFive) {
+    std::vector<LevelFacts> f;
+    for (int n = 1; n <= kLevels; ++n) f.push_back(factsOf(n));
+    for (size_t i = 1; i < f.size(); ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        EXPECT_GT(f[i].scroll, f[i - 1].scroll);
+        EXPECT_LE(f[i].scroll - f[i - 1].scroll, 0.25f) << "a gentle step";
+        EXPECT_LE(f[i].spawnRate, f[i - 1].spawnRate);
+        EXPECT_LE(f[i].gap, f[i - 1].gap);
+        EXPECT_GE(f[i].depth, f[i - 1].depth);
+        EXPECT_GE(f[i].hazards, f[i - 1].hazards);
+        EXPECT_GE(f[i].movingHazards, f[i - 1].movingHazards);
+    }
+    EXPECT_FALSE(f[0].ice);
+    EXPECT_FALSE(f[1].ice);
+    for (size_t i = 2; i < f.size(); ++i) EXPECT_TRUE(f[i].ice) << "ice from level 3 on";
+    EXPECT_EQ(f[0].movingHazards, 0) << "the first level has no moving traps";
+    for (const LevelFacts& l : f) EXPECT_GE(l.powerUps, 1);
+}
+
+// Level 1 teaches the controls: the ball starts inside the tutorial trigger, the prompt shows
+// and the run waits; the first touch hides it and the ball moves again.
+class HandInput : public eng::InputBackend {
+public:
+    eng::InputFrame next;
+    void poll(eng::InputFrame& out) override { out = next; }
+};
+
+class FirstLevel : public LevelScene {};
+
+TEST_P(FirstLevel, ShowsTheTutorialPromptAndWaitsForTheFirstTouch) {
+    frames(10);
+    auto* tutorial = world().findFirst<TutorialActivator>();
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_TRUE(tutorial->tutorialText);
+    EXPECT_TRUE(tutorial->tutorialText->gameObject().activeInHierarchy());
+    EXPECT_TRUE(control().gamePause);
+    const eng::Vec3 before = control().player->transform().position();
+    frames(60);
+    EXPECT_EQ(control().player->transform().position().y, before.y) << "the paused ball stays put";
+
+    HandInput hand;
+    app_->engine().input().setBackend(&hand);
+    hand.next.touches = 1;
+    hand.next.pointer = {400.0f, 300.0f};
+    frames(1);
+    hand.next.touches = 0;
+    frames(30);
+    EXPECT_FALSE(tutorial->tutorialText->gameObject().activeInHierarchy());
+    EXPECT_FALSE(control().gamePause);
+    EXPECT_NE(control().player->transform().position().y, before.y) << "the ball moves again";
+    app_->engine().input().setBackend(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tutorial, FirstLevel, ::testing::Values(1));
+
+}  // namespace

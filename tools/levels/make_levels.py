@@ -313,7 +313,8 @@ def coin_positions(pattern, x, y, n):
 
 def hud():
     def bar(name, icon, color, y):
-        return ui(name, [rect((0.5, 1), None, (0.5, 1), (60, y), (560, 44)), image("sprites/ui/progress_bg.svg"),
+        # Along the bottom edge: the ball rides near the top of the screen.
+        return ui(name, [rect((0.5, 0), None, (0.5, 0), (60, y), (560, 44)), image("sprites/ui/progress_bg.svg"),
                          {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100,
                           "fillRect": "Canvas/HUD/%s/Fill" % name}],
                   [ui("Fill", [stretch(12), image("sprites/ui/progress_fill.svg", color)]),
@@ -324,9 +325,9 @@ def hud():
         ui("Score", [rect((0, 1), None, (0, 1), (140, -30), (420, 110)), text("0", 80, align="MiddleLeft")]),
         ui("Distance", [rect((1, 1), None, (1, 1), (-40, -30), (420, 110)),
                         text("0 km", 56, "#D8DEFF", align="MiddleRight", bold=False)], active=False),
-        bar("MagnetBar", "magnet", MAGNET, -170),
-        bar("LightningBar", "lightning", LIGHTNING, -240),
-        bar("ShieldBar", "shield", SHIELD, -310),
+        bar("MagnetBar", "magnet", MAGNET, 190),
+        bar("LightningBar", "lightning", LIGHTNING, 120),
+        bar("ShieldBar", "shield", SHIELD, 50),
     ])
 
 

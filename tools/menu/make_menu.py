@@ -1,0 +1,627 @@
+#!/usr/bin/env python3
+"""Writes the menu scene and its skin page template from the tables below.
+
+    python3 tools/menu/make_menu.py      # rewrites assets/scenes/menu.json and
+                                         # assets/templates/menu_skin_page.json
+
+The JSON it writes is the shipped data; change the tables or the layout here and run it again
+rather than editing the files by hand. The level map gets one button per level of
+assets/scenes/build_list.json, so run it again after adding a level.
+
+Layout units: the main canvas is laid out for a 1080 x 1920 portrait screen and follows the
+screen width; the change-ball screen has a canvas of its own that follows the width against a
+reference width of 1480, because the catalogue spaces its pages one screen width apart in those
+units. Positions are (x, y) offsets of the element's centre from its anchor, y up.
+"""
+import json
+import math
+import os
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+ASSETS = os.path.join(ROOT, "assets")
+
+# Dusk palette.
+NAVY = "#1B2A6B"
+PURPLE = "#4B2C7A"
+SKY = "#5ED1FF"
+SKY_EDGE = "#2E8FD6"
+COIN = "#FFD23F"
+HAZARD = "#FF4D6D"
+GREEN = "#5DD65D"
+PERIWINKLE = "#9AA7FF"
+LOCKED = "#7A7FA8"
+WHITE = "#FFFFFF"
+SOFT_WHITE = "#E4E9FF"
+INK = "#1B2A6B"
+DIM = "#0B1233C8"
+
+UI = "sprites/ui/"
+ICON = "sprites/ui/icons/"
+BUTTON_BORDER = [48, 48, 48, 48]
+PANEL_BORDER = [64, 64, 64, 64]
+
+SOUNDS = [
+    # name, volume, loops (music), pitch spread
+    ("Main Menu", 0.55, True),
+    ("Theme", 0.55, True),
+    ("Theme Music Garden", 0.55, True),
+    ("Theme Music Night", 0.55, True),
+    ("Coin Collect", 0.7, False),
+    ("Power Up Collect", 0.8, False),
+    ("Ice Breaking", 0.8, False),
+    ("Bounce", 0.6, False),
+    ("Player Death", 0.85, False),
+    ("Win Sound", 0.85, False),
+    ("Button Click", 0.7, False),
+]
+
+# The catalogue, in page order; index 0 is the default selection. The names are also the
+# ownership keys in the saved progress, so they and their order must not change.
+SKINS = [
+    ("Normal Ball", "ball_normal", "Ability: none",
+     "The classic. Round, bouncy and always ready for the next drop.", 0),
+    ("Angry Ball", "ball_angry", "Ability: none",
+     "Furrowed brows and gritted teeth: it takes every platform personally.", 300),
+    ("Nerd Ball", "ball_nerd", "Ability: none",
+     "Has worked out the perfect angle for every gap. Mind the glasses.", 600),
+    ("Punk Ball", "ball_punk", "Ability: none",
+     "Green mohawk, studs and a lip ring. Drops by its own rules.", 1200),
+    ("Devil Ball", "ball_devil", "Ability: none",
+     "Little horns, sharp fangs and a taste for the deep end of the shaft.", 0),
+    ("Angel Ball", "ball_angel", "Ability: none",
+     "Halo on, wings out. Falls with grace and lands without a sound.", 0),
+    ("Money Ball", "ball_money", "Ability: double points",
+     "A gold coin with a grin. Every point it scores counts twice.", 0),
+    ("King Ball", "ball_king", "Ability: triple points",
+     "The crowned ruler of the shaft. Every point it scores counts three times.", 0),
+]
+
+# Upgrades: label, icon, price arrays (reasoning in game/workshop/ECONOMY.md), field prefix.
+UPGRADES = [
+    ("Steering", "sprites/ui/icons/icon_speed.svg", [100, 250, 500, 900], "speed", "buySpeed"),
+    ("Magnet time", "sprites/pickups/magnet.svg", [60, 150, 300, 600], "magnet",
+     "buyMagnetDuration"),
+    ("Dash time", "sprites/pickups/lightning.svg", [80, 200, 400, 750], "dash",
+     "buyDashDuration"),
+    ("Shield time", "sprites/pickups/shield.svg", [80, 200, 400, 750], "shield",
+     "buyShieldDuration"),
+]
+
+CONTROLLERS = "Menu Controllers"
+
+
+# ---------------------------------------------------------------------------------------------
+# Building blocks
+
+
+def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), pivot=(0.5, 0.5), stretch=None):
+    r = {"type": "RectTransform"}
+    if stretch is not None:
+        r["anchorMin"], r["anchorMax"] = stretch
+        r["sizeDelta"] = list(size)
+    else:
+        r["anchorMin"] = list(anchor)
+        r["anchorMax"] = list(anchor)
+        r["sizeDelta"] = list(size)
+    if tuple(pivot) != (0.5, 0.5):
+        r["pivot"] = list(pivot)
+    r["anchoredPosition"] = list(pos)
+    return r
+
+
+FULL = ((0, 0), (1, 1))
+
+
+def node(name, components, children=None, active=True):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def image(sprite=None, color=WHITE, border=None, raycast=None, aspect=False, **extra):
+    c = {"type": "Image"}
+    if sprite is not None:
+        c["sprite"] = {"path": sprite, "border": border} if border else sprite
+    else:
+        c["sprite"] = None
+    if color != WHITE:
+        c["color"] = color
+    if raycast is not None:
+        c["raycastTarget"] = raycast
+    if aspect:
+        c["preserveAspect"] = True
+    c.update(extra)
+    return c
+
+
+def text(value, size, color=WHITE, align="MiddleCenter", bold=False, wrap=False):
+    c = {"type": "Text", "text": value, "fontSize": size, "alignment": align}
+    if color != WHITE:
+        c["color"] = color
+    if bold:
+        c["bold"] = True
+    if wrap:
+        c["wrap"] = True
+    return c
+
+
+def label(name, value, pos, size, font, color=WHITE, anchor=(0.5, 0.5), align="MiddleCenter",
+          bold=False, wrap=False, active=True):
+    return node(name, [rect(pos, size, anchor), text(value, font, color, align, bold, wrap)],
+                active=active)
+
+
+def bind(target, component, method, arg=None):
+    b = {"target": target, "component": component, "method": method}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def button(name, pos, size, sprite, color, bindings, anchor=(0.5, 0.5), border=None,
+           children=None, active=True, extra=None):
+    comps = [rect(pos, size, anchor), image(sprite, color, border),
+             {"type": "Button", "onClick": bindings}]
+    if extra:
+        comps += extra
+    return node(name, comps, children, active)
+
+
+def text_button(name, pos, size, caption, font, bindings, sprite="button.svg", color=WHITE,
+                ink=INK, anchor=(0.5, 0.5), children=None, active=True, extra=None):
+    # The face sits above the lip, so the caption is lifted a little.
+    lift = size[1] * 0.04
+    kids = [label("Caption", caption, (0, lift), (size[0] - 40, size[1] - 20), font, ink,
+                  bold=True)]
+    if children:
+        kids += children
+    return button(name, pos, size, UI + sprite, color, bindings, anchor, BUTTON_BORDER, kids,
+                  active, extra)
+
+
+def round_button(name, pos, size, icon, bindings, color=SKY, ink=NAVY, anchor=(0.5, 0.5),
+                 caption=None, font=40, children=None):
+    k = size / 160.0
+    kids = [node("Icon", [rect((0, 2 * k), (96 * k, 96 * k)), image(ICON + icon, ink,
+                                                                       raycast=False)])]
+    if children:
+        kids += children
+    if caption:
+        kids.append(label("Caption", caption, (0, -size * 0.5 - font * 0.9),
+                          (size * 2.2, font * 1.4), font, WHITE, bold=True))
+    return button(name, pos, (size, size), UI + "button_round.svg", color, bindings, anchor,
+                  None, kids)
+
+
+def screen(name, children, active=False, components=None):
+    return node(name, [rect((0, 0), (0, 0), stretch=FULL)] + (components or []), children,
+                active)
+
+
+def dim_backdrop():
+    # Catches every press, so nothing behind a question can be pressed.
+    return node("Dim", [rect((0, 0), (0, 0), stretch=FULL), image(None, DIM)])
+
+
+def card(name, pos, size, dark=False, anchor=(0.5, 0.5), children=None, color=WHITE):
+    sprite = UI + ("panel_dark.svg" if dark else "panel.svg")
+    return node(name, [rect(pos, size, anchor), image(sprite, color, PANEL_BORDER)], children)
+
+
+def ctl(method, arg=None):
+    return [bind(CONTROLLERS, "MainScreenController", method, arg)]
+
+
+def shop(method):
+    return [bind(CONTROLLERS, "WorkshopController", method)]
+
+
+def coin_counter(name, pos, anchor, icon_size, font):
+    # Coin icon and the number to its right; the number is what the workshop keeps current.
+    return node(name, [rect(pos, (icon_size * 4.2, icon_size * 1.2), anchor)], [
+        node("Icon", [rect((-icon_size * 1.5, 0), (icon_size, icon_size)),
+                      image(ICON + "icon_coin.svg", raycast=False)]),
+        node("Amount", [rect((icon_size * 0.55, 0), (icon_size * 3.0, icon_size * 1.2)),
+                        text("0", font, COIN, "MiddleLeft", bold=True)]),
+    ])
+
+
+TOP = (0.5, 1)
+TOP_LEFT = (0, 1)
+TOP_RIGHT = (1, 1)
+BOTTOM = (0.5, 0)
+
+
+# ---------------------------------------------------------------------------------------------
+# Screens on the main canvas (1080 x 1920)
+
+
+def main_menu():
+    round_y = -1370
+    return screen("Main Menu", [
+        node("Logo", [rect((0, -440), (640, 619), TOP), image(UI + "logo.svg", raycast=False,
+                                                              aspect=True)]),
+        button("Play", (0, -960), (340, 340), UI + "button_play.svg", WHITE,
+               ctl("play_btn_click"), TOP),
+        label("Play Caption", "PLAY", (0, -1175), (500, 90), 64, WHITE, TOP, bold=True),
+        round_button("Level Map", (-280, round_y), 180, "icon_map.svg", ctl("level_btn_click"),
+                     anchor=TOP, caption="Levels"),
+        round_button("Workshop", (0, round_y), 180, "icon_workshop.svg",
+                     ctl("workshop_btn_click"), anchor=TOP, caption="Workshop"),
+        round_button("Settings", (280, round_y), 180, "icon_settings.svg",
+                     ctl("settings_btn_click"), anchor=TOP, caption="Settings"),
+        text_button("Reset", (0, 130), (420, 116), "Reset progress", 38,
+                    ctl("reset_btn_click"), color=PERIWINKLE, anchor=BOTTOM),
+        text_button("Cheat", (0, 270), (420, 116), "Dev: coins + levels", 34, ctl("cheat"),
+                    color=COIN, anchor=BOTTOM),
+    ], active=True)
+
+
+def upgrade_row(index, name, icon, prefix, method):
+    y = -770 - index * 250
+    segs = []
+    for s in range(5):
+        sprite = "level_segment_filled.svg" if s == 0 else "level_segment_empty.svg"
+        segs.append(node("Segment %d" % (s + 1),
+                         [rect((-225 + s * 100, -38), (90, 36)),
+                          image(UI + sprite, raycast=False)]))
+    return card(name, (0, y), (980, 210), dark=True, anchor=TOP, children=[
+        node("Icon", [rect((-392, 0), (120, 120)), image(icon, raycast=False, aspect=True)]),
+        label("Name", name, (-90, 40), (400, 70), 50, WHITE, align="MiddleLeft", bold=True),
+        node("Level Bar", [rect((0, 0), (0, 0), stretch=FULL)], segs),
+        # Under the price tag: shows once the tag is hidden at the last level.
+        label("Max", "MAX", (215, 40), (180, 64), 44, GREEN, bold=True),
+        node("Price Tag", [rect((215, 40), (190, 68)), image(UI + "button.svg", NAVY,
+                                                             BUTTON_BORDER, raycast=False)], [
+            node("Coin", [rect((-60, 3), (46, 46)), image(ICON + "icon_coin.svg",
+                                                          raycast=False)]),
+            label("Price", "0", (22, 3), (110, 60), 40, COIN, align="MiddleLeft", bold=True),
+        ]),
+        round_button("Plus", (395, 0), 140, "icon_plus.svg", shop(method), color=GREEN,
+                     ink=WHITE),
+    ])
+
+
+def workshop_screen():
+    rows = [upgrade_row(i, u[0], u[1], u[3], u[4]) for i, u in enumerate(UPGRADES)]
+    return screen("Workshop", [
+        round_button("Back", (110, -110), 140, "icon_back.svg", shop("backToMainMenu"),
+                     anchor=TOP_LEFT),
+        label("Title", "Workshop", (0, -110), (600, 110), 72, WHITE, TOP, bold=True),
+        coin_counter("Coins", (-150, -110), TOP_RIGHT, 60, 50),
+        card("Ball Card", (0, -420), (980, 380), dark=True, anchor=TOP, children=[
+            node("Ball", [rect((-290, 0), (300, 300)), image("sprites/balls/ball_normal.svg",
+                                                             raycast=False, aspect=True)]),
+            label("Caption", "Your ball", (150, 110), (560, 60), 40, PERIWINKLE),
+            label("Ball Name", "Normal Ball", (150, 40), (560, 80), 60, WHITE, bold=True),
+            text_button("Change Ball", (150, -90), (440, 140), "Change Ball", 48,
+                        shop("changeBallScreen"), sprite="button_green.svg", ink=WHITE),
+        ]),
+    ] + rows + [
+        node("Not Enough Coins", [rect((0, 150), (760, 150), BOTTOM),
+                                  image(UI + "panel_dark.svg", WHITE, PANEL_BORDER)], [
+            node("Coin", [rect((-290, 0), (80, 80)), image(ICON + "icon_coin.svg",
+                                                           raycast=False)]),
+            label("Message", "Not enough coins!", (40, 0), (560, 100), 54, HAZARD, bold=True),
+        ], active=False),
+    ])
+
+
+def level_positions(count):
+    # A winding path, three nodes to a row, turning at each end, centred on the screen.
+    cols, xs = 3, [-310, 0, 310]
+    rows = max(1, math.ceil(count / cols))
+    step = min(340, 1200 / (rows - 1)) if rows > 1 else 0
+    top = -1000 + (rows - 1) * step / 2
+    out = []
+    for i in range(count):
+        r, c = divmod(i, cols)
+        if r % 2 == 1:
+            c = cols - 1 - c
+        out.append((xs[c], top - r * step))
+    return out
+
+
+def level_map(levels):
+    pos = level_positions(len(levels))
+    path = []
+    for i in range(len(pos) - 1):
+        (x0, y0), (x1, y1) = pos[i], pos[i + 1]
+        for t in (0.33, 0.66):
+            path.append(node("Dot %d-%d" % (i + 1, int(t * 3)), [
+                rect((x0 + (x1 - x0) * t, y0 + (y1 - y0) * t), (26, 26), TOP),
+                image("sprites/particles/particle_dot.svg", PERIWINKLE, raycast=False)]))
+    nodes = []
+    for (number, scene_name), (x, y) in zip(levels, pos):
+        base = "Canvas/Level Map/%s" % scene_name
+        nodes.append(node(scene_name, [
+            rect((x, y), (200, 200), TOP),
+            {"type": "LockLevel", "levelButton": base + "/Button",
+             "level": base + "/Button/Number"},
+        ], [
+            # Drawn where the button is hidden: a grey node with a padlock.
+            node("Locked", [rect((0, 0), (200, 200)), image(UI + "map_node.svg", LOCKED,
+                                                            raycast=False)], [
+                node("Lock", [rect((0, 4), (104, 104)), image(UI + "lock_badge.svg",
+                                                            raycast=False)]),
+            ]),
+            button("Button", (0, 0), (200, 200), UI + "map_node.svg", GREEN,
+                   ctl("goToLevel", number), children=[
+                       label("Number", str(number), (0, 6), (180, 130), 80, WHITE, bold=True),
+                   ]),
+        ]))
+    return screen("Level Map", [
+        round_button("Back", (110, -110), 140, "icon_back.svg", shop("backToMainMenu"),
+                     anchor=TOP_LEFT),
+        label("Title", "Levels", (0, -110), (600, 110), 80, WHITE, TOP, bold=True),
+        label("Band", "Dusk", (0, -230), (600, 70), 48, SKY, TOP, bold=True),
+    ] + path + nodes + [
+        label("Hint", "Win a level to open the next one", (0, 130), (960, 70), 40, PERIWINKLE,
+              BOTTOM),
+    ])
+
+
+def question(name, title, body, yes, yes_caption, no, no_caption, yes_color):
+    return screen(name, [
+        dim_backdrop(),
+        card("Card", (0, 40), (860, 640), children=[
+            label("Title", title, (0, 190), (760, 100), 64, INK, bold=True),
+            label("Body", body, (0, 40), (720, 180), 42, "#4A5580", wrap=True),
+            text_button("No", (-185, -190), (330, 140), no_caption, 48, ctl(no),
+                        sprite="button_green.svg", ink=WHITE),
+            text_button("Yes", (185, -190), (330, 140), yes_caption, 48, ctl(yes),
+                        color=yes_color, ink=WHITE),
+        ]),
+    ])
+
+
+def switch_row(name, y, caption, on_icon, off_icon, method):
+    base = "Canvas/Settings/Card/%s" % name
+    return node(name, [rect((0, y), (700, 170))], [
+        label("Caption", caption, (-120, 0), (360, 90), 56, INK, align="MiddleLeft", bold=True),
+        button("Switch", (220, 0), (170, 170), UI + "button_round.svg", SKY,
+               [bind("Canvas/Settings", "SettingsPanel", method)], children=[
+                   node("Icon", [rect((0, 2), (100, 100)), image(ICON + on_icon, NAVY,
+                                                                 raycast=False)]),
+                   # Covers the switch while it is off.
+                   node("Off", [rect((0, 0), (170, 170)), image(UI + "button_round.svg",
+                                                                "#B8BCD8")], [
+                       node("Icon", [rect((0, 2), (100, 100)),
+                                     image(ICON + off_icon, WHITE, raycast=False)]),
+                   ]),
+               ]),
+        label("State", "On", (-120, -62), (360, 50), 36, "#4A5580", align="MiddleLeft"),
+    ]), base
+
+
+def settings_panel():
+    music, music_path = switch_row("Music", 120, "Music", "icon_music_on.svg",
+                                   "icon_music_off.svg", "toggleMusic")
+    sound, sound_path = switch_row("Sound", -90, "Sound", "icon_sound_on.svg",
+                                   "icon_sound_off.svg", "toggleSound")
+    panel = {"type": "SettingsPanel",
+             "musicStateText": music_path + "/State", "soundStateText": sound_path + "/State",
+             "musicOffMark": music_path + "/Switch/Off", "soundOffMark": sound_path + "/Switch/Off"}
+    return screen("Settings", [
+        dim_backdrop(),
+        card("Card", (0, 40), (860, 760), children=[
+            label("Title", "Settings", (0, 280), (700, 100), 70, INK, bold=True),
+            music, sound,
+            text_button("Close", (0, -280), (400, 140), "Done", 52, ctl("closeSettings"),
+                        sprite="button_green.svg", ink=WHITE),
+        ]),
+    ], components=[panel])
+
+
+# ---------------------------------------------------------------------------------------------
+# The change-ball screen: a canvas of its own, 1480 units wide (1480 x 2631 at 9:16)
+
+
+def change_ball():
+    holder = "Change Ball/Pages"
+    buy_path = "Change Ball/Buy"
+    return node("Change Ball", [
+        {"type": "Canvas", "sortOrder": 1},
+        {"type": "CanvasScaler", "scaleMode": "ScaleWithScreenSize",
+         "referenceResolution": [1480, 720], "matchWidthOrHeight": 0},
+    ], [
+        round_button("Back", (150, -150), 190, "icon_back.svg", shop("backtoWorkshop"),
+                     anchor=TOP_LEFT),
+        label("Title", "Change Ball", (0, -150), (800, 140), 92, WHITE, TOP, bold=True),
+        coin_counter("Coins", (-200, -150), TOP_RIGHT, 80, 66),
+        card("Card", (0, 40), (1260, 1640), dark=True),
+        node("Pages", [
+            rect((0, 40), (1480, 1640)),
+            {"type": "PageSwiper", "percentThreshold": 0.2, "easing": 0.4,
+             "SelectBallButton": "Change Ball/Select",
+             "BuyUsingCoinButtonObject": buy_path,
+             "BuyUsingCoinText": buy_path + "/Price"},
+        ]),
+        label("Left", "<", (-680, 240), (120, 200), 120, PERIWINKLE, bold=True),
+        label("Right", ">", (680, 240), (120, 200), 120, PERIWINKLE, bold=True),
+        text_button("Select", (0, -940), (600, 200), "Select", 80, shop("selectBall"),
+                    sprite="button_green.svg", ink=WHITE),
+        button("Buy", (0, -940), (600, 200), UI + "button.svg", COIN,
+               [bind(buy_path, "BuyUsingCoinButton", "ClickBuy")], border=BUTTON_BORDER,
+               children=[
+                   node("Coin", [rect((-130, 8), (100, 100)), image(ICON + "icon_coin.svg",
+                                                                    raycast=False)]),
+                   label("Price", "0", (60, 8), (260, 130), 80, INK, align="MiddleLeft",
+                         bold=True),
+               ],
+               extra=[{"type": "BuyUsingCoinButton", "itemType": "Angry_Ball",
+                       "coinText": "Change Ball/Coins/Amount"}],
+               active=False),
+        label("Hint", "Swipe to see every ball", (0, 170), (1200, 90), 56, PERIWINKLE, BOTTOM),
+    ], active=False)
+
+
+def skin_page():
+    # One page of the catalogue. The workshop fills the first text with the name, the first
+    # image with the picture, the second text with the ability and the third with the
+    # description, so their order here matters. The last, clear image lets a swipe start
+    # anywhere on the page.
+    return {"object": node("Skin Page", [rect((0, 0), (1480, 1640))], [
+        label("Name", "Ball", (0, 640), (1100, 150), 110, WHITE, bold=True),
+        node("Picture", [rect((0, 170), (720, 720)), image("sprites/balls/ball_normal.svg",
+                                                           raycast=False, aspect=True)]),
+        label("Ability", "Ability", (0, -300), (1100, 110), 70, COIN, bold=True),
+        label("Description", "", (0, -520), (1060, 300), 58, SOFT_WHITE, wrap=True),
+        node("Hit", [rect((0, 0), (1480, 1640)), image(None, "#00000000")]),
+    ])}
+
+
+# ---------------------------------------------------------------------------------------------
+# Loading screen and fader (on top of everything)
+
+
+def overlay():
+    return node("Overlay", [
+        {"type": "Canvas", "sortOrder": 10},
+        {"type": "CanvasScaler", "scaleMode": "ScaleWithScreenSize",
+         "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0},
+    ], [
+        screen("Loading", [
+            node("Backdrop", [rect((0, 0), (0, 0), stretch=FULL), image(None, NAVY)]),
+            node("Emblem", [rect((0, 160), (300, 300)), image(UI + "logo_emblem.svg",
+                                                              raycast=False)]),
+            node("Bar", [rect((0, -120), (700, 56)),
+                         image(UI + "progress_bg.svg", WHITE, [24, 24, 24, 24], raycast=False),
+                         {"type": "Slider", "value": 0,
+                          "fillRect": "Overlay/Loading/Bar/Fill Area/Fill"}], [
+                node("Fill Area", [rect((0, 0), (-14, -14), stretch=FULL)], [
+                    node("Fill", [rect((0, 0), (0, 0), stretch=FULL),
+                                  image(UI + "progress_fill.svg", COIN, [18, 18, 18, 18],
+                                        raycast=False)]),
+                ]),
+            ]),
+            label("Percent", "Loading (0%)", (0, -230), (700, 90), 56, WHITE, bold=True),
+        ]),
+        node("Fader", [rect((0, 0), (0, 0), stretch=FULL),
+                       {"type": "SceneFader", "img": "Overlay/Fader/Black",
+                        "curve": [[0, 0], [1, 1]], "mainScreenController": CONTROLLERS,
+                        "gameControl": None}], [
+            node("Black", [rect((0, 0), (0, 0), stretch=FULL), image(None, "#000000")]),
+        ]),
+    ])
+
+
+# ---------------------------------------------------------------------------------------------
+# The scene
+
+
+def skin_record(name, sprite, ability, about, price):
+    return {"BallName": name, "BallImage": "sprites/balls/%s.svg" % sprite,
+            "BallSpecialCapabilities": ability, "BallDescription": about, "CoinPrice": price}
+
+
+def controllers():
+    w = "Canvas/Workshop/"
+    ws = {
+        "type": "WorkshopController",
+        "coinText": w + "Coins/Amount",
+        "notEnoughCoinText": w + "Not Enough Coins",
+        "workshop": "Canvas/Workshop", "mainMenu": "Canvas/Main Menu",
+        "changeBall": "Change Ball", "level": "Canvas/Level Map",
+        "background": "Backdrop", "mainMenuBackground": "sprites/world/bg_menu.svg",
+        "ChangeBallCoinText": "Change Ball/Coins/Amount",
+        "player": w + "Ball Card/Ball", "playerBallName": w + "Ball Card/Ball Name",
+        "BarLevel2": UI + "level_segment_filled.svg", "BarLevel3": UI + "level_segment_filled.svg",
+        "BarLevel4": UI + "level_segment_filled.svg", "BarLevel5": UI + "level_segment_filled.svg",
+        "ballSkins": [skin_record(*s) for s in SKINS],
+        "ballSkinPanel": "templates/menu_skin_page.json",
+        "PanelHolder": "Change Ball/Pages", "pageSwiper": "Change Ball/Pages",
+        "buyUsingCoinButton": "Change Ball/Buy",
+    }
+    for label_, _icon, prices, prefix, _method in UPGRADES:
+        row = w + label_
+        ws[prefix + "PriceText"] = row + "/Price Tag/Price"
+        ws[prefix + "PlusButton"] = row + "/Plus"
+        ws[prefix + "Price"] = prices
+        ws[prefix + "LevelBar"] = [row + "/Level Bar/Segment %d" % s for s in range(1, 6)]
+        ws[prefix + "PlusBar"] = row + "/Price Tag"
+    ms = {
+        "type": "MainScreenController",
+        "mainMenu": "Canvas/Main Menu", "workshop": "Canvas/Workshop",
+        "level": "Canvas/Level Map", "background": "Backdrop",
+        "workshopBackground": "sprites/world/bg_dusk.svg",
+        "loadingScreen": "Overlay/Loading", "progressBar": "Overlay/Loading/Bar",
+        "percentLoaded": "Overlay/Loading/Percent",
+        "playerBallName": w + "Ball Card/Ball Name", "player": w + "Ball Card/Ball",
+        "sceneFader": "Overlay/Fader",
+        "resetConfirmPanel": "Canvas/Reset Confirm", "quitConfirmPanel": "Canvas/Quit Confirm",
+        "settingsPanel": "Canvas/Settings", "cheatButton": "Canvas/Main Menu/Cheat",
+    }
+    return node(CONTROLLERS, [ms, ws])
+
+
+def audio_manager():
+    sounds = []
+    for name, volume, music in SOUNDS:
+        s = {"name": name, "clip": name, "volume": volume, "loop": music,
+             "mixerGroup": "Music" if music else "Effects"}
+        if music:
+            # Music keeps its pitch and level; only effects vary from play to play.
+            s["volumeVariance"] = 0
+            s["pitchVariance"] = 0
+        sounds.append(s)
+    return node("Audio Manager", [{"type": "AudioManager", "sounds": sounds}])
+
+
+def build_levels():
+    with open(os.path.join(ASSETS, "scenes", "build_list.json")) as f:
+        entries = json.load(f)
+    levels = sorted((e["index"], e["name"]) for e in entries if e["index"] >= 1)
+    return levels
+
+
+def scene():
+    levels = build_levels()
+    return {
+        "name": "Menu",
+        "comment": "Written by tools/menu/make_menu.py; edit the script, not this file.",
+        "objects": [
+            node("Main Camera", [{"type": "Camera", "orthographicSize": 5,
+                                  "backgroundColor": NAVY}]) | {"tag": "MainCamera",
+                                                                 "position": [0, 0, -10]},
+            node("Backdrop", [{"type": "SpriteRenderer", "sprite": "sprites/world/bg_menu.svg",
+                               "sortingLayer": "Background"}]),
+            audio_manager(),
+            node("Chosen Ball", [{"type": "ChosenBall",
+                                  "ballSkin": skin_record(*SKINS[0])}]),
+            controllers(),
+            node("Canvas", [
+                {"type": "Canvas", "sortOrder": 0},
+                {"type": "CanvasScaler", "scaleMode": "ScaleWithScreenSize",
+                 "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0},
+            ], [
+                main_menu(), workshop_screen(), level_map(levels), settings_panel(),
+                question("Reset Confirm", "Reset progress?",
+                         "Coins, levels, upgrades and bought balls will all be lost.",
+                         "resetConfirmYes", "Reset", "resetConfirmNo", "Keep", HAZARD),
+                question("Quit Confirm", "Leave the shaft?", "Your progress is saved.",
+                         "quitConfirmYes", "Quit", "quitConfirmNo", "Stay", HAZARD),
+            ]),
+            change_ball(),
+            overlay(),
+        ],
+    }
+
+
+def write(path, data):
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def main():
+    write(os.path.join(ASSETS, "scenes", "menu.json"), scene())
+    write(os.path.join(ASSETS, "templates", "menu_skin_page.json"), skin_page())
+
+
+if __name__ == "__main__":
+    main()

@@ -1,5 +1,7 @@
 #include "game/frontend/MainScreenController.h"
 
+#include "game/frontend/SceneLoading.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -202,28 +204,13 @@ void MainScreenController::goBack() {
 // Loading
 
 eng::Routine MainScreenController::LoadAsynchronously(int scene_index) {
-    auto* scenes = world().service<eng::SceneManager>();
-    if (!scenes) co_return;
-    std::shared_ptr<eng::AsyncLoad> load = scenes->loadSceneAsync(scene_index);
-    if (!load) co_return;  // not in the build list: the manager logged it, the menu stays
-    load->allowSceneActivation = false;
     loading_ = true;
-    show(loadingScreen, true);
-    while (!load->isDone()) {
-        const float fraction = eng::clamp01(load->progress() / 0.9f);
-        if (progressBar) progressBar->value = fraction;
-        // Halfway cases go to the even neighbour (12.5 shows 12, 13.5 shows 14).
-        const int percent = static_cast<int>(std::nearbyint(fraction * 100.0f));
-        if (percentLoaded) percentLoaded->text = "Loading (" + std::to_string(percent) + "%)";
-        if (load->progress() >= 0.9f && !fadeOutInProgress) {
-            fadeOutInProgress = true;
-            if (sceneFader) sceneFader->SceneFadeOut();
-        }
-        if (finishFade) load->allowSceneActivation = true;
-        co_await eng::nextFrame();
-    }
+    bool failed = false;
+    co_await loadSceneBehindLoadingScreen(
+        &world(), scene_index,
+        {loadingScreen, progressBar, percentLoaded, sceneFader, &fadeOutInProgress, &finishFade, &failed});
     // A load that failed leaves the menu in place: let it be used again.
-    if (load->failed()) {
+    if (failed) {
         loading_ = false;
         show(loadingScreen, false);
     }

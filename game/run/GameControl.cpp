@@ -21,6 +21,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/frontend/SceneFader.h"
+#include "game/frontend/SceneLoading.h"
 #include "game/services/AdsManager.h"
 #include "game/services/AudioManager.h"
 #include "game/services/ChosenBall.h"
@@ -486,25 +487,9 @@ void GameControl::returnToMainMenu() {
 // Loading and the level title
 
 eng::Routine GameControl::LoadAsynchronously(int scene_index) {
-    auto* scenes = world().service<eng::SceneManager>();
-    if (!scenes) co_return;
-    std::shared_ptr<eng::AsyncLoad> load = scenes->loadSceneAsync(scene_index);
-    if (!load) co_return;  // not in the build list: logged by the scene manager, the scene stays
-    load->allowSceneActivation = false;
-    showObject(loadingScreen, true);
-    while (!load->isDone()) {
-        const float fraction = eng::clamp01(load->progress() / 0.9f);
-        if (progressBar) progressBar->value = fraction;
-        // Halfway cases go to the even neighbour (12.5 shows 12, 13.5 shows 14).
-        const int percent = static_cast<int>(std::nearbyint(fraction * 100.0f));
-        if (percentLoaded) percentLoaded->text = "Loading (" + std::to_string(percent) + "%)";
-        if (load->progress() >= 0.9f && !fadeOutInProgress) {
-            fadeOutInProgress = true;
-            if (sceneFader) sceneFader->SceneFadeOut();
-        }
-        if (finishFade) load->allowSceneActivation = true;
-        co_await eng::nextFrame();
-    }
+    co_await loadSceneBehindLoadingScreen(
+        &world(), scene_index,
+        {loadingScreen, progressBar, percentLoaded, sceneFader, &fadeOutInProgress, &finishFade, nullptr});
 }
 
 eng::Routine GameControl::LevelFadeOut() {

@@ -1,0 +1,36 @@
+#include "game/frontend/SceneLoading.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/frontend/SceneFader.h"
+
+eng::Routine loadSceneBehindLoadingScreen(eng::World* world, int sceneIndex, SceneLoadingScreen screen) {
+    auto* scenes = world->service<eng::SceneManager>();
+    std::shared_ptr<eng::AsyncLoad> load = scenes ? scenes->loadSceneAsync(sceneIndex) : nullptr;
+    if (!load) {  // not in the build list: the manager logged it, the scene stays
+        if (screen.failed) *screen.failed = true;
+        co_return;
+    }
+    load->allowSceneActivation = false;
+    if (auto* o = screen.loadingScreen.get()) o->setActive(true);
+    while (!load->isDone()) {
+        const float fraction = eng::clamp01(load->progress() / 0.9f);
+        if (screen.progressBar) screen.progressBar->value = fraction;
+        // Halfway cases go to the even neighbour (12.5 shows 12, 13.5 shows 14).
+        const int percent = static_cast<int>(std::nearbyint(fraction * 100.0f));
+        if (screen.percentLoaded) screen.percentLoaded->text = "Loading (" + std::to_string(percent) + "%)";
+        if (load->progress() >= 0.9f && !*screen.fadeOutInProgress) {
+            *screen.fadeOutInProgress = true;
+            if (screen.sceneFader) screen.sceneFader->SceneFadeOut();
+        }
+        if (*screen.finishFade) load->allowSceneActivation = true;
+        co_await eng::nextFrame();
+    }
+    if (load->failed() && screen.failed) *screen.failed = true;
+}

@@ -1,6 +1,7 @@
 #include "game/pickups/DiagonalMovingTrap.h"
 
 #include "engine/core/World.h"
+#include "game/pickups/PickupCommon.h"
 #include "engine/scene/FieldCodec.h"
 
 ENG_REGISTER_COMPONENT(DiagonalMovingTrap, [](auto& t) {
@@ -25,16 +26,7 @@ void DiagonalMovingTrap::onFrame() {
 
 void DiagonalMovingTrap::step(float ySign) {
     const eng::Vec3 p = transform().position();
-    float dirX;
-    if (p.x >= rightScreenBoundary) {
-        movingRight = false;
-        dirX = -1.0f;
-    } else if (p.x <= leftScreenBoundary) {
-        movingRight = true;
-        dirX = 1.0f;
-    } else {
-        dirX = movingRight ? 1.0f : -1.0f;
-    }
+    const float dirX = patrolDirection(p.x, leftScreenBoundary, rightScreenBoundary, movingRight);
     const float d = speedXY * world().time().delta;
     transform().setPosition(eng::Vec3{p.x + dirX * d, p.y + dirX * ySign * d, p.z});
 }

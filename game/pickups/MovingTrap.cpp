@@ -1,6 +1,7 @@
 #include "game/pickups/MovingTrap.h"
 
 #include "engine/core/World.h"
+#include "game/pickups/PickupCommon.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/FieldCodec.h"
 
@@ -24,15 +25,6 @@ void MovingTrap::onSceneStart() {
 void MovingTrap::onFrame() {
     if (!movingTrap) return;
     const eng::Vec3 p = transform().position();
-    float dirX;
-    if (p.x >= rightScreenBoundary) {
-        movingRight = false;
-        dirX = -1.0f;
-    } else if (p.x <= leftScreenBoundary) {
-        movingRight = true;
-        dirX = 1.0f;
-    } else {
-        dirX = movingRight ? 1.0f : -1.0f;
-    }
+    const float dirX = patrolDirection(p.x, leftScreenBoundary, rightScreenBoundary, movingRight);
     transform().setPosition(eng::Vec3{p.x + dirX * speedX * world().time().delta, p.y, p.z});
 }

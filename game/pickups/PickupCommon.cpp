@@ -6,3 +6,12 @@
 bool enteredByBall(const eng::Collider& other) {
     return other.gameObject().getComponent<Player>() != nullptr;
 }
+
+float patrolDirection(float x, float leftBoundary, float rightBoundary, bool& movingRight) {
+    if (x >= rightBoundary) {
+        movingRight = false;
+    } else if (x <= leftBoundary) {
+        movingRight = true;
+    }
+    return movingRight ? 1.0f : -1.0f;
+}

@@ -486,7 +486,8 @@ def overlay():
          "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0},
     ], [
         screen("Loading", [
-            node("Backdrop", [rect((0, 0), (0, 0), stretch=FULL), image(None, NAVY)]),
+            node("Backdrop", [rect((0, 0), (0, 0), stretch=FULL),
+                              image("sprites/world/bg_menu.svg")]),
             node("Emblem", [rect((0, 160), (300, 300)), image(UI + "logo_emblem.svg",
                                                               raycast=False)]),
             node("Bar", [rect((0, -120), (700, 56)),

@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "app/App.h"
+#include "engine/ads/LocalAdService.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CircleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/RectTransform.h"
 #include "game/pickups/AddPoint.h"
 #include "game/pickups/DiagonalMovingTrap.h"
 #include "game/pickups/IceFalling.h"
@@ -27,6 +31,7 @@
 #include "game/run/GameControl.h"
 #include "game/run/Ground.h"
 #include "game/run/Player.h"
+#include "game/services/SavedProgress.h"
 
 namespace bot {
 namespace {
@@ -262,18 +267,21 @@ struct Attempt {
     std::vector<eng::InputFrame> inputs;
 };
 
+// frameLimit: for a bot-driven run (no script) the program's own frame limit, just past the
+// bot's, which stops first.
 std::unique_ptr<app::App> startApp(int scene, const std::string& dataDir, const std::string& inputScript,
-                                   const std::string& screenshot, std::string& error) {
+                                   const std::string& screenshot, long frameLimit, std::string& error) {
     std::error_code ec;
     std::filesystem::remove(dataDir + "/progress.db", ec);
     std::filesystem::remove(dataDir + "/settings.db", ec);
     app::Options o;
     o.headless = true;
+    o.seed = 1;
     o.scene = scene;
     o.dataDir = dataDir;
     o.inputScript = inputScript;
     o.screenshotFile = screenshot;
-    if (inputScript.empty()) o.frames = 1L << 40;
+    if (inputScript.empty()) o.frames = frameLimit + 1;
     auto a = std::make_unique<app::App>(o);
     if (!a->start(error)) return nullptr;
     return a;
@@ -283,7 +291,7 @@ Attempt runAttempt(const BotOptions& opt, const std::vector<eng::InputFrame>& pr
                    float spread, bool shots, std::string& error) {
     Attempt result;
     const std::string shot = shots ? opt.screenshotDir + "/bot.png" : std::string();
-    auto a = startApp(opt.scene, opt.dataDir, "", shot, error);
+    auto a = startApp(opt.scene, opt.dataDir, "", shot, opt.maxFrames, error);
     if (!a) return result;
     BotInput input;
     a->engine().input().setBackend(&input);
@@ -355,6 +363,185 @@ eng::InputScript toScript(const std::vector<eng::InputFrame>& inputs, long endFr
     return s;
 }
 
+
+// ---------------------------------------------------------------------------------------------
+// The die-once story: seek the first hazard, revive by the rewarded video, win, move on.
+
+constexpr long kWaitBeforeTap = 30;     // frames between a screen showing and the tap on it
+constexpr long kTapFrames = 3;          // a tap holds the pointer this many frames
+constexpr long kSeekRange = 6;          // start steering into a hazard this far below the ball
+constexpr long kDeadLimit = 60 * 20;    // the revive must come within this many frames
+constexpr long kLeaveLimit = 60 * 20;   // and the next level load within this many
+constexpr float kLetGoAboveFinish = 1.5f;  // world units between the ball and the finish
+constexpr const char* kReviveButton = "Canvas/DefeatScreen/WatchVideo";
+
+enum class Stage { Seek, Dead, Alive, Won, Leaving };
+
+struct StoryAttempt {
+    enum class Outcome { Done, SecondDeath, Missed, Error } outcome = Outcome::Error;
+    long failFrame = -1;
+    long deathFrame = -1, reviveTapFrame = -1, reviveFrame = -1, winFrame = -1;
+    long moveOnTapFrame = -1, nextLevelFrame = -1;
+    int scoreAtDeath = 0, scoreAtWin = 0;
+    std::vector<eng::InputFrame> inputs;
+};
+
+// The hazard (not ice) nearest below the ball or level with it, or null.
+const Hazard* hazardBelow(const View& v) {
+    const Hazard* best = nullptr;
+    for (const Hazard& h : v.hazards) {
+        if (h.ice || h.pos.y > v.ball.y + 0.3f) continue;
+        if (!best || h.pos.y > best->pos.y) best = &h;
+    }
+    return best;
+}
+
+// Steers the ball into a hazard: through the gap of the platform it stands on, then over the
+// hazard's x while it falls or rests on the net.
+float decideSeek(const View& v, const Tuning& tune, const Hazard& target) {
+    const int support = supportOf(v);
+    if (support >= 0) return v.platforms[static_cast<size_t>(support)].pos.x;
+    const float reach = std::max(0.0f, target.half.x - 0.2f);
+    return std::clamp(target.pos.x + std::clamp(tune.bias, -reach, reach), -kShaftHalf, kShaftHalf);
+}
+
+eng::Vec2 screenPointAtWorld(eng::World& world, float x, float y) {
+    eng::Camera* cam = eng::Camera::main(world);
+    return cam ? cam->worldToScreen(eng::Vec3{x, y, 0.0f}).xy() : eng::Vec2{};
+}
+
+StoryAttempt runStory(const BotOptions& opt, const std::vector<eng::InputFrame>& prefix, uint32_t seed,
+                      float spread, std::string& error) {
+    StoryAttempt r;
+    const long limit = opt.maxFrames + kDeadLimit + kLeaveLimit + opt.tailFrames;
+    auto a = startApp(opt.scene, opt.dataDir, "", "", limit, error);
+    if (!a) return r;
+    BotInput input;
+    a->engine().input().setBackend(&input);
+    eng::World& world = a->engine().world();
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    Tuning tune;
+    Stage stage = Stage::Seek;
+    eng::InputFrame last;
+    eng::Vec2 tapAt;
+    auto fail = [&](StoryAttempt::Outcome why, long frame) {
+        r.outcome = why;
+        r.failFrame = frame;
+    };
+    for (long frame = 0; frame < limit; ++frame) {
+        eng::InputFrame in;
+        in.pointer = last.pointer;
+        if (stage != Stage::Leaving) {
+            const View v = observe(world);
+            if (!v.valid) {
+                error = "the scene has no run controller or no Player/Ball";
+                return r;
+            }
+            if (frame % 60 == 0) {
+                tune.bias = spread * unit(rng);
+                tune.margin = 0.3f + 0.15f * std::fabs(unit(rng)) * (spread > 0.0f ? 1.0f : 0.0f);
+            }
+            if (stage == Stage::Seek && v.won) {
+                fail(StoryAttempt::Outcome::Missed, frame);
+                break;
+            }
+            if (stage == Stage::Seek && v.over) {
+                stage = Stage::Dead;
+                r.deathFrame = frame;
+                r.scoreAtDeath = v.score;
+            } else if (stage == Stage::Dead && !v.over) {
+                stage = Stage::Alive;
+                r.reviveFrame = frame;
+            } else if (stage == Stage::Alive && v.over) {
+                fail(StoryAttempt::Outcome::SecondDeath, frame);
+                break;
+            } else if (stage == Stage::Alive && v.won) {
+                stage = Stage::Won;
+                r.winFrame = frame;
+                r.scoreAtWin = v.score;
+            }
+
+            if (stage == Stage::Seek && frame >= kFirstTouch) {
+                const Hazard* target = hazardBelow(v);
+                if (v.moving && !target) {
+                    fail(StoryAttempt::Outcome::Missed, frame);
+                    break;
+                }
+                const bool seeking = target && v.moving && v.ball.y - target->pos.y < static_cast<float>(kSeekRange);
+                const float x = seeking ? decideSeek(v, tune, *target) : decide(v, tune);
+                in.touches = 1;
+                in.pointer = screenPointAtWorld(world, x, v.ball.y);
+            } else if (stage == Stage::Dead) {
+                const long since = frame - r.deathFrame;
+                if (since == kWaitBeforeTap) {
+                    eng::GameObject* button = world.find(kReviveButton);
+                    auto* rect = button ? button->getComponent<eng::RectTransform>() : nullptr;
+                    if (!rect || !button->activeInHierarchy()) {
+                        error = std::string("the defeat screen shows no ") + kReviveButton;
+                        return r;
+                    }
+                    tapAt = rect->screenRect().center();
+                    r.reviveTapFrame = frame;
+                }
+                if (since >= kWaitBeforeTap) in.pointer = tapAt;
+                if (since >= kWaitBeforeTap && since < kWaitBeforeTap + kTapFrames) in.touches = 1;
+                if (since == kWaitBeforeTap + kTapFrames + kWaitBeforeTap && !a->engine().ads().isShowing()) {
+                    error = "the tap on the revive button did not start a rewarded video";
+                    return r;
+                }
+                if (since > kDeadLimit) {
+                    error = "the ball was not revived within " + std::to_string(kDeadLimit) + " frames";
+                    return r;
+                }
+            } else if (stage == Stage::Alive) {
+                // A finger still down when the ball lands would move on at once, before the win
+                // screen's tap: let go as the finish platform comes up under the ball.
+                GameControl* gc = GameControl::instance.get();
+                eng::GameObject* finish = gc ? gc->finishGround.get() : nullptr;
+                const bool landing = finish && v.ball.y - finish->transform().position().y < kLetGoAboveFinish;
+                in.touches = landing ? 0 : 1;
+                if (!landing) in.pointer = screenPointAtWorld(world, decide(v, tune), v.ball.y);
+            } else if (stage == Stage::Won) {
+                const long since = frame - r.winFrame;
+                if (since == kWaitBeforeTap) {
+                    r.moveOnTapFrame = frame;
+                    in.pointer = {static_cast<float>(a->engine().screen().width) * 0.5f,
+                                  static_cast<float>(a->engine().screen().height) * 0.5f};
+                }
+                if (since >= kWaitBeforeTap && since < kWaitBeforeTap + kTapFrames) in.touches = 1;
+                if (since >= kWaitBeforeTap + kTapFrames) stage = Stage::Leaving;
+            }
+        }
+        if (stage == Stage::Leaving) {
+            if (r.nextLevelFrame < 0 && world.sceneIndex() == opt.scene + 1) r.nextLevelFrame = frame;
+            if (r.nextLevelFrame >= 0 && frame - r.nextLevelFrame >= opt.tailFrames) {
+                r.outcome = StoryAttempt::Outcome::Done;
+                break;
+            }
+            if (r.nextLevelFrame < 0 && frame - r.moveOnTapFrame > kLeaveLimit) {
+                error = "the next level did not load after the tap on the win screen";
+                return r;
+            }
+        }
+        if (stage == Stage::Seek && frame >= opt.maxFrames) {
+            fail(StoryAttempt::Outcome::Missed, frame);
+            break;
+        }
+        if (stage == Stage::Alive && frame - r.reviveFrame >= opt.maxFrames) {
+            error = "no win within " + std::to_string(opt.maxFrames) + " frames of the revive";
+            return r;
+        }
+        if (static_cast<size_t>(frame) < prefix.size()) in = prefix[static_cast<size_t>(frame)];
+        input.next = in;
+        last = in;
+        r.inputs.push_back(in);
+        a->step();
+    }
+    if (r.outcome == StoryAttempt::Outcome::Error && error.empty()) error = "the story did not finish in time";
+    a->engine().input().setBackend(nullptr);
+    return r;
+}
 }  // namespace
 
 BotResult playLevel(const BotOptions& opt) {
@@ -405,10 +592,121 @@ BotResult playLevel(const BotOptions& opt) {
     return r;
 }
 
+BotResult playDieOnceThenWin(const BotOptions& opt) {
+    BotResult r;
+    std::vector<eng::InputFrame> prefix;
+    long lastFail = -1;
+    int sameSpot = 0;
+    StoryAttempt found;
+    for (int attempt = 0; attempt < opt.maxAttempts; ++attempt) {
+        r.attempts = attempt + 1;
+        const float spread = attempt == 0 ? 0.0f : std::min(1.6f, 0.4f + 0.2f * static_cast<float>(sameSpot));
+        std::string error;
+        StoryAttempt a = runStory(opt, prefix, 2000u + static_cast<uint32_t>(attempt), spread, error);
+        if (!error.empty()) {
+            r.failure = error;
+            return r;
+        }
+        if (a.outcome == StoryAttempt::Outcome::Done) {
+            found = std::move(a);
+            r.won = true;
+            break;
+        }
+        if (a.outcome == StoryAttempt::Outcome::SecondDeath) ++r.deaths;
+        sameSpot = (lastFail >= 0 && std::labs(a.failFrame - lastFail) < 240) ? sameSpot + 1 : 0;
+        lastFail = a.failFrame;
+        // A miss is noticed once the hazard has gone by, so it rewinds further than a death.
+        const long base = a.outcome == StoryAttempt::Outcome::Missed ? 120L : 45L;
+        long keep = std::max(0L, a.failFrame - base * (1L << std::min(sameSpot, 5)));
+        // After the revive, first try again from the revive; only repeated failures redo the death.
+        if (a.reviveFrame >= 0 && keep > a.deathFrame - 30 && keep <= a.reviveFrame) keep = a.reviveFrame + 1;
+        prefix.assign(a.inputs.begin(), a.inputs.begin() + std::min<long>(keep, static_cast<long>(a.inputs.size())));
+        if (opt.verbose) {
+            std::fprintf(stderr, "ds_bot: level %d story attempt %d %s at frame %ld; replaying %ld frames\n",
+                         opt.scene, attempt + 1,
+                         a.outcome == StoryAttempt::Outcome::Missed ? "missed the hazard" : "died again",
+                         a.failFrame, keep);
+        }
+    }
+    if (!r.won) {
+        r.failure = "no die-once story after " + std::to_string(opt.maxAttempts) + " attempts";
+        return r;
+    }
+    r.winFrame = found.winFrame;
+    r.score = found.scoreAtWin;
+    r.scoreAtDeath = found.scoreAtDeath;
+    r.deathFrame = found.deathFrame;
+    r.reviveTapFrame = found.reviveTapFrame;
+    r.reviveFrame = found.reviveFrame;
+    r.moveOnTapFrame = found.moveOnTapFrame;
+    r.nextLevelFrame = found.nextLevelFrame;
+    // The story ends released on the next level, so the script is the inputs as they were.
+    eng::InputScript& script = r.script;
+    script.screenSize = {540.0f, 960.0f};
+    for (size_t i = 0; i < found.inputs.size(); ++i) {
+        if (i == 0 || !(found.inputs[i] == found.inputs[i - 1])) {
+            script.records.push_back({static_cast<int64_t>(i), found.inputs[i]});
+        }
+    }
+    script.endFrame = static_cast<int64_t>(found.inputs.size());
+    std::string error;
+    r.verified = replayDiesOnceThenWins(opt.scene, r.script, opt.dataDir, r.scoreAtDeath, r.score, error);
+    if (!r.verified) r.failure = "the found story did not replay: " + error;
+    return r;
+}
+
+bool replayDiesOnceThenWins(int scene, const eng::InputScript& script, const std::string& dataDir,
+                            int scoreAtDeath, int scoreAtWin, std::string& error) {
+    const std::string path = dataDir + "/replay_story.txt";
+    if (!script.save(path, error)) return false;
+    auto a = startApp(scene, dataDir, path, "", 0, error);
+    if (!a) return false;
+    eng::World& world = a->engine().world();
+    int deaths = 0, revives = 0;
+    bool won = false, wasOver = false;
+    int bankedAtDeath = -1, bankedAtWin = -1;
+    long winFrame = -1, tapFrame = -1, loadFrame = -1;
+    bool more = true;
+    for (long frame = 0; more; ++frame) {
+        more = a->step();
+        GameControl* gc = GameControl::instance.get();
+        if (world.sceneIndex() != scene || !gc) continue;
+        // The next level must wait for a press that starts on the win screen.
+        if (winFrame >= 0 && tapFrame < 0 && script.stateAt(frame).held() && !script.stateAt(frame - 1).held()) {
+            tapFrame = frame;
+        }
+        if (gc->nextLevelLoadStarted() && loadFrame < 0) loadFrame = frame;
+        if (gc->gameWin && winFrame < 0) winFrame = frame;
+        if (gc->gameOver && !wasOver) {
+            ++deaths;
+            bankedAtDeath = gc->currentScore();
+        }
+        if (!gc->gameOver && wasOver) ++revives;
+        if (gc->gameWin && !won) bankedAtWin = gc->currentScore();
+        wasOver = gc->gameOver;
+        won = gc->gameWin;
+    }
+    auto& prefs = a->engine().prefs();
+    const int coin = prefs.getInt(SavedProgress::kCoin, SavedProgress::kDefaultCoin);
+    const int reached = prefs.getInt(SavedProgress::kReachedLevel, SavedProgress::kDefaultReachedLevel);
+    char what[256];
+    std::snprintf(what, sizeof what,
+                  "deaths %d, revives %d, won %d, tap %ld, load %ld, scene %d, banked %d + %d (search: %d + %d), "
+                  "Coin %d, ReachedLevel %d",
+                  deaths, revives, won ? 1 : 0, tapFrame, loadFrame, world.sceneIndex(), bankedAtDeath, bankedAtWin,
+                  scoreAtDeath, scoreAtWin, coin, reached);
+    const bool ok = deaths == 1 && revives == 1 && won && tapFrame > winFrame && loadFrame == tapFrame &&
+                    world.sceneIndex() == scene + 1 &&
+                    bankedAtDeath == scoreAtDeath && bankedAtWin == scoreAtWin &&
+                    coin == scoreAtDeath + scoreAtWin && reached == scene + 1;
+    if (!ok) error = what;
+    return ok;
+}
+
 bool replayWins(int scene, const eng::InputScript& script, const std::string& dataDir, std::string& error) {
     const std::string path = dataDir + "/replay_input.txt";
     if (!script.save(path, error)) return false;
-    auto a = startApp(scene, dataDir, path, "", error);
+    auto a = startApp(scene, dataDir, path, "", 0, error);
     if (!a) return false;
     a->run();
     const auto report = nlohmann::json::parse(a->reportJson(), nullptr, false);

@@ -13,6 +13,13 @@
 //
 // A found script is then replayed through the program's own --input path, on a fresh program,
 // and only a win there counts.
+//
+// The die-once story (playDieOnceThenWin) plays the level the way the revive test needs it: it
+// plays normally until the level's first hazard rises towards the ball, then steers into it,
+// taps the defeat screen's revive-by-video button, waits out the rewarded video (headless runs
+// close adverts by themselves at their end), plays on to the win and taps the win screen, then
+// lets the next level load. Its replay check also asks that the coins banked at the death and
+// at the win add up in the saved progress.
 #include <cstdint>
 #include <string>
 
@@ -28,6 +35,7 @@ struct BotOptions {
     std::string screenshotDir;        // if set: PNGs of the winning run every screenshotEvery frames
     long screenshotEvery = 0;
     bool verbose = false;
+    long tailFrames = 60;             // die-once story: frames kept after the next level loaded
 };
 
 struct BotResult {
@@ -39,6 +47,13 @@ struct BotResult {
     int deaths = 0;                   // deaths over all attempts (each one restarted the level)
     std::string failure;              // why no win was found
     eng::InputScript script;
+    // Die-once story only (frames from 0; -1 when the story did not get there).
+    long deathFrame = -1;             // first frame with the defeat screen up
+    long reviveTapFrame = -1;         // first frame of the tap on the revive button
+    long reviveFrame = -1;            // first frame alive again after the rewarded video
+    long moveOnTapFrame = -1;         // first frame of the tap on the win screen
+    long nextLevelFrame = -1;         // first frame in the next level's scene
+    int scoreAtDeath = 0;
 };
 
 BotResult playLevel(const BotOptions& options);
@@ -46,5 +61,15 @@ BotResult playLevel(const BotOptions& options);
 // Replays a script through the program with --headless --scene --input; true if the report
 // says the level was won.
 bool replayWins(int scene, const eng::InputScript& script, const std::string& dataDir, std::string& error);
+
+// Searches an input script for the die-once story (see above); result.won and result.verified
+// as for playLevel, with the story's frames and scores filled in.
+BotResult playDieOnceThenWin(const BotOptions& options);
+
+// Replays a die-once story script through --input on a fresh program and checks the story: one
+// death, a revive, a win, the next level loaded, "Coin" equal to both banked scores and
+// "ReachedLevel" one past the scene.
+bool replayDiesOnceThenWins(int scene, const eng::InputScript& script, const std::string& dataDir,
+                            int scoreAtDeath, int scoreAtWin, std::string& error);
 
 }  // namespace bot

@@ -1,9 +1,14 @@
-// ds_bot --scene N [--script FILE] [--attempts N] [--shots DIR --every N] [--verbose]
+// ds_bot --scene N [--die-once-then-win] [--script FILE] [--attempts N] [--shots DIR --every N]
+//        [--verbose]
 //
 // Plays level scene N headless until it finds an input script that wins it, replays that script
 // through the program's --input path on a fresh run, and exits 0 only if the replay wins too.
 // --script writes the winning script (the same format as --input and --record); --shots saves
 // PNGs of the winning run every N frames.
+//
+// --die-once-then-win looks for the revive story instead: steer into the level's first hazard,
+// revive through the rewarded video, win, tap on to the next level (the end-to-end revive test
+// replays a script made this way). Its replay must also bank both scores into "Coin".
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +22,8 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: ds_bot --scene N [--script FILE] [--attempts N] [--shots DIR --every N] [--verbose]\n",
+    std::fputs("usage: ds_bot --scene N [--die-once-then-win] [--script FILE] [--attempts N] "
+               "[--shots DIR --every N] [--verbose]\n",
                stderr);
     return 2;
 }
@@ -33,6 +39,7 @@ bool readInt(const char* text, long& out) {
 int main(int argc, char** argv) {
     bot::BotOptions options;
     std::string scriptPath;
+    bool story = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -50,6 +57,8 @@ int main(int argc, char** argv) {
             scriptPath = argv[++i];
         } else if (a == "--shots" && hasValue) {
             options.screenshotDir = argv[++i];
+        } else if (a == "--die-once-then-win") {
+            story = true;
         } else if (a == "--verbose") {
             options.verbose = true;
         } else {
@@ -73,7 +82,11 @@ int main(int argc, char** argv) {
     }
     options.dataDir = scratch.string();
 
-    const bot::BotResult r = bot::playLevel(options);
+    if (story && !options.screenshotDir.empty()) {
+        std::fputs("ds_bot: --shots is not available with --die-once-then-win\n", stderr);
+        return usage();
+    }
+    const bot::BotResult r = story ? bot::playDieOnceThenWin(options) : bot::playLevel(options);
     std::filesystem::remove_all(scratch, ec);
     if (r.won && !scriptPath.empty()) {
         std::string error;
@@ -84,5 +97,11 @@ int main(int argc, char** argv) {
                 options.scene, r.won ? "true" : "false", r.verified ? "true" : "false", r.attempts, r.deaths,
                 r.winFrame, r.score, r.failure.empty() ? "" : ", \"failure\": \"", r.failure.c_str(),
                 r.failure.empty() ? "" : "\"");
+    if (story) {
+        std::printf("{\"deathFrame\": %ld, \"scoreAtDeath\": %d, \"reviveTapFrame\": %ld, \"reviveFrame\": %ld, "
+                    "\"winFrame\": %ld, \"scoreAtWin\": %d, \"moveOnTapFrame\": %ld, \"nextLevelFrame\": %ld}\n",
+                    r.deathFrame, r.scoreAtDeath, r.reviveTapFrame, r.reviveFrame, r.winFrame, r.score,
+                    r.moveOnTapFrame, r.nextLevelFrame);
+    }
     return r.won && r.verified ? 0 : 1;
 }

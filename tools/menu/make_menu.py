@@ -241,19 +241,24 @@ BOTTOM = (0.5, 0)
 
 
 def main_menu():
-    round_y = -1370
+    # Laid out around the screen's middle, so taller screens keep it balanced.
+    def mid(y_from_top):
+        return 960 + y_from_top
+
+    round_y = mid(-1370)
+    c = (0.5, 0.5)
     return screen("Main Menu", [
-        node("Logo", [rect((0, -440), (640, 619), TOP), image(UI + "logo.svg", raycast=False,
-                                                              aspect=True)]),
-        button("Play", (0, -960), (340, 340), UI + "button_play.svg", WHITE,
-               ctl("play_btn_click"), TOP),
-        label("Play Caption", "PLAY", (0, -1175), (500, 90), 64, WHITE, TOP, bold=True),
+        node("Logo", [rect((0, mid(-440)), (640, 619), c),
+                      image(UI + "logo.svg", raycast=False, aspect=True)]),
+        button("Play", (0, mid(-960)), (340, 340), UI + "button_play.svg", WHITE,
+               ctl("play_btn_click"), c),
+        label("Play Caption", "PLAY", (0, mid(-1175)), (500, 90), 64, WHITE, c, bold=True),
         round_button("Level Map", (-280, round_y), 180, "icon_map.svg", ctl("level_btn_click"),
-                     anchor=TOP, caption="Levels"),
+                     anchor=c, caption="Levels"),
         round_button("Workshop", (0, round_y), 180, "icon_workshop.svg",
-                     ctl("workshop_btn_click"), anchor=TOP, caption="Workshop"),
+                     ctl("workshop_btn_click"), anchor=c, caption="Workshop"),
         round_button("Settings", (280, round_y), 180, "icon_settings.svg",
-                     ctl("settings_btn_click"), anchor=TOP, caption="Settings"),
+                     ctl("settings_btn_click"), anchor=c, caption="Settings"),
         text_button("Reset", (0, 130), (420, 116), "Reset progress", 38,
                     ctl("reset_btn_click"), color=PERIWINKLE, anchor=BOTTOM),
         text_button("Cheat", (0, 270), (420, 116), "Dev: coins + levels", 34, ctl("cheat"),

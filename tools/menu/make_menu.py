@@ -475,7 +475,7 @@ def skin_page():
         node("Picture", [rect((0, 170), (720, 720)), image("sprites/balls/ball_normal.svg",
                                                            raycast=False, aspect=True)]),
         label("Ability", "Ability", (0, -300), (1100, 110), 70, COIN, bold=True),
-        label("Description", "", (0, -520), (1060, 300), 58, SOFT_WHITE, wrap=True),
+        label("Description", "", (0, -520), (1000, 300), 58, SOFT_WHITE, wrap=True),
         node("Hit", [rect((0, 0), (1480, 1640)), image(None, "#00000000")]),
     ])}
 

@@ -1,8 +1,9 @@
-// Level 1 from its first frame to the next level, replayed through the real program loop from a
-// recorded input script: the ball drops into the first platform and scores, dies on the spike
-// strip, is revived by the rewarded video behind the defeat screen's button, wins on the finish
-// platform and the tap on the win screen moves on to Level 2. The saved progress is then read
-// back from the data folder with SQLite itself.
+// Whole levels replayed through the real program loop from recorded input scripts (made by
+// ds_bot's die-once stories). Level 1 from its first frame to the next level: the ball drops
+// into the first platform and scores, dies on the spike strip, is revived by the rewarded video
+// behind the defeat screen's button, wins on the finish platform and the tap on the win screen
+// moves on to Level 2. Level 2: revived once, the next death no longer offers the video. The
+// saved progress is then read back from the data folder with SQLite itself.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -18,15 +19,18 @@
 #include "engine/core/World.h"
 #include "engine/input/InputScript.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CircleCollider.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/ui/RectTransform.h"
+#include "game/pickups/PlayerDamager.h"
 #include "game/run/GameControl.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kScript = std::string(DS_TEST_DATA) + "/e2e/level1_die_revive_win.txt";
+const std::string kDieReviveWin = std::string(DS_TEST_DATA) + "/e2e/level1_die_revive_win.txt";
+const std::string kDieTwice = std::string(DS_TEST_DATA) + "/e2e/level2_die_twice.txt";
 constexpr float kBallRadius = 0.25f;
 constexpr float kRewardedSeconds = 5.0f;  // the stand-in's rewarded video length
 
@@ -40,7 +44,7 @@ struct Story {
     bool buttonShownAtDeath = false;  // the revive-by-video button on the defeat screen
     bool defeatScreenAtDeath = false;
     bool ballHiddenAtDeath = false;
-    bool diedOnTheSpikes = false;        // the ball was inside the spike strip's box when it died
+    std::string hazardAtDeath;           // the hazard whose collider the ball was in when it died
     long rewardedStartFrame = -1;        // the rewarded video covers the screen
     std::optional<bool> buttonHitByTap;  // the script's first press while dead lands on the button
     long reviveFrame = -1;
@@ -49,12 +53,16 @@ struct Story {
     bool revivedWhileVideoShowing = false;
     int deaths = 0;
     int revives = 0;
-    bool buttonShownAtLaterDeath = false;
+    long secondDeathFrame = -1;
+    int scoreAtSecondDeath = -1;
+    std::string hazardAtSecondDeath;
+    bool buttonShownAtSecondDeath = false;
+    bool defeatScreenAtSecondDeath = false;
     long winFrame = -1;
     int scoreAtWin = -1;
-    bool gameWinAtLastLevel1Frame = false;
-    long firstTapAfterWin = -1;  // first press of the script after the win
-    long loadStartFrame = -1;    // the win transition started
+    bool gameWinAtLastFrame = false;  // the last frame in the level the run started in
+    long firstTapAfterWin = -1;       // first press of the script after the win
+    long loadStartFrame = -1;         // the win transition started
     long nextLevelFrame = -1;
     int finalScene = -1;
     long frames = 0;
@@ -65,13 +73,24 @@ bool shown(const eng::ObjectHandle& h) {
     return o && o->activeInHierarchy();
 }
 
-// Whether the ball at `ball` overlaps a box collider's area on `object`.
-bool ballInsideBox(const eng::GameObject& object, eng::Vec2 ball) {
-    auto* box = object.getComponent<eng::BoxCollider>();
-    if (!box) return false;
-    const eng::Vec2 c = object.transform().position().xy() + box->offset;
-    return std::fabs(ball.x - c.x) <= box->size.x * 0.5f + kBallRadius + 0.05f &&
-           std::fabs(ball.y - c.y) <= box->size.y * 0.5f + kBallRadius + 0.05f;
+// The name of the hazard whose collider the ball at `ball` overlaps, or "" for none.
+std::string hazardUnder(const eng::World& world, eng::Vec2 ball) {
+    constexpr float kSlack = 0.05f;
+    for (PlayerDamager* d : world.findAll<PlayerDamager>()) {
+        const eng::GameObject& o = d->gameObject();
+        const eng::Vec2 at = o.transform().position().xy();
+        if (auto* box = o.getComponent<eng::BoxCollider>()) {
+            const eng::Vec2 c = at + box->offset;
+            if (std::fabs(ball.x - c.x) <= box->size.x * 0.5f + kBallRadius + kSlack &&
+                std::fabs(ball.y - c.y) <= box->size.y * 0.5f + kBallRadius + kSlack) {
+                return o.name;
+            }
+        } else if (auto* circle = o.getComponent<eng::CircleCollider>()) {
+            const eng::Vec2 c = at + circle->offset;
+            if ((ball - c).length() <= circle->radius + kBallRadius + kSlack) return o.name;
+        }
+    }
+    return {};
 }
 
 class LevelRun : public ::testing::Test {
@@ -83,25 +102,27 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        std::string error;
-        ASSERT_TRUE(eng::InputScript::load(kScript, script, error)) << error;
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Replays the committed script on Level 1 with a fresh data folder and watches the run.
-    Story replay(const std::string& adsMode) {
+    // Replays a committed script on a level with a fresh data folder and watches the run.
+    Story replay(const std::string& scriptPath, int scene, const std::string& adsMode = "") {
         Story s;
+        eng::InputScript script;
+        std::string error;
+        EXPECT_TRUE(eng::InputScript::load(scriptPath, script, error)) << error;
+        if (!error.empty()) return s;
+        scriptFrames = script.length();
         app::Options o;
         o.headless = true;
-        o.scene = 1;
+        o.scene = scene;
         o.seed = 1;
         o.dataDir = dir.string();
-        o.inputScript = kScript;
+        o.inputScript = scriptPath;
         o.adsMode = adsMode;
         o.screenWidth = static_cast<int>(script.screenSize.x);
         o.screenHeight = static_cast<int>(script.screenSize.y);
         app::App a(o);
-        std::string error;
         EXPECT_TRUE(a.start(error)) << error;
         if (!error.empty()) return s;
         eng::World& world = a.engine().world();
@@ -114,7 +135,7 @@ protected:
             more = a.step();
             s.frames = frame + 1;
             GameControl* gc = GameControl::instance.get();
-            if (world.sceneIndex() != 1) {
+            if (world.sceneIndex() != scene) {
                 if (s.nextLevelFrame < 0) s.nextLevelFrame = frame;
                 continue;
             }
@@ -135,11 +156,13 @@ protected:
                     s.buttonShownAtDeath = shown(gc->watchVideoButton);
                     s.defeatScreenAtDeath = shown(gc->defeatScreen);
                     s.ballHiddenAtDeath = !shown(gc->playerParent);
-                    if (eng::GameObject* spikes = world.find("Spikes 1")) {
-                        s.diedOnTheSpikes = ballInsideBox(*spikes, ballAt);
-                    }
-                } else {
-                    s.buttonShownAtLaterDeath = shown(gc->watchVideoButton);
+                    s.hazardAtDeath = hazardUnder(world, ballAt);
+                } else if (s.deaths == 2) {
+                    s.secondDeathFrame = frame;
+                    s.scoreAtSecondDeath = gc->currentScore();
+                    s.hazardAtSecondDeath = hazardUnder(world, ballAt);
+                    s.buttonShownAtSecondDeath = shown(gc->watchVideoButton);
+                    s.defeatScreenAtSecondDeath = shown(gc->defeatScreen);
                 }
             }
             if (gc->gameOver) {
@@ -175,7 +198,7 @@ protected:
                 s.firstTapAfterWin = frame;
             }
             if (gc->nextLevelLoadStarted() && s.loadStartFrame < 0) s.loadStartFrame = frame;
-            s.gameWinAtLastLevel1Frame = gc->gameWin;
+            s.gameWinAtLastFrame = gc->gameWin;
         }
         s.finalScene = world.sceneIndex();
         return s;
@@ -206,11 +229,11 @@ protected:
     }
 
     fs::path dir;
-    eng::InputScript script;
+    int64_t scriptFrames = 0;  // length of the last replayed script
 };
 
 TEST_F(LevelRun, DiesOnTheSpikesIsRevivedByTheRewardedVideoWinsAndBanksBothScores) {
-    const Story s = replay("");
+    const Story s = replay(kDieReviveWin, 1);
 
     // The first drop scores and starts the world.
     ASSERT_GE(s.fallFrame, 0) << "the ball never dropped into the first platform";
@@ -219,7 +242,7 @@ TEST_F(LevelRun, DiesOnTheSpikesIsRevivedByTheRewardedVideoWinsAndBanksBothScore
     // One death, on the spike strip, with the score banked at once.
     ASSERT_GE(s.deathFrame, 0) << "the ball never died";
     EXPECT_GT(s.deathFrame, s.fallFrame);
-    EXPECT_TRUE(s.diedOnTheSpikes);
+    EXPECT_EQ(s.hazardAtDeath, "Spikes 1");
     EXPECT_GE(s.scoreAtDeath, s.scoreAtFall);
     EXPECT_EQ(s.coinAfterDeath, s.scoreAtDeath);
     EXPECT_TRUE(s.defeatScreenAtDeath);
@@ -241,12 +264,12 @@ TEST_F(LevelRun, DiesOnTheSpikesIsRevivedByTheRewardedVideoWinsAndBanksBothScore
     // The win, then the next level only after the tap on the win screen.
     ASSERT_GT(s.winFrame, s.reviveFrame) << "no win after the revive";
     EXPECT_GE(s.scoreAtWin, s.scoreAtDeath);
-    EXPECT_TRUE(s.gameWinAtLastLevel1Frame);
+    EXPECT_TRUE(s.gameWinAtLastFrame);
     ASSERT_GT(s.firstTapAfterWin, s.winFrame);
     EXPECT_EQ(s.loadStartFrame, s.firstTapAfterWin);
     EXPECT_GT(s.nextLevelFrame, s.firstTapAfterWin);
     EXPECT_EQ(s.finalScene, 2);
-    EXPECT_EQ(s.frames, script.length());
+    EXPECT_EQ(s.frames, scriptFrames);
 
     // Both banked scores are in the store on disk, and Level 2 is unlocked.
     EXPECT_EQ(savedInt("Coin"), s.scoreAtDeath + s.scoreAtWin);
@@ -260,7 +283,7 @@ TEST_F(LevelRun, NoRewardedVideoLeavesTheBallDeadWithOnlyTheDeathBanked) {
         SCOPED_TRACE(mode);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        const Story s = replay(mode);
+        const Story s = replay(kDieReviveWin, 1, mode);
         ASSERT_GE(s.deathFrame, 0);
         EXPECT_EQ(s.buttonHitByTap, true);
         EXPECT_LT(s.rewardedStartFrame, 0);
@@ -270,6 +293,29 @@ TEST_F(LevelRun, NoRewardedVideoLeavesTheBallDeadWithOnlyTheDeathBanked) {
         EXPECT_EQ(savedInt("Coin"), s.scoreAtDeath);
         EXPECT_EQ(savedInt("ReachedLevel"), std::nullopt);
     }
+}
+
+// A run revives once: the second death shows the defeat screen without the video button, and
+// both deaths bank their score.
+TEST_F(LevelRun, AfterOneReviveTheNextDeathOffersNoVideo) {
+    const Story s = replay(kDieTwice, 2);
+    ASSERT_GE(s.deathFrame, 0);
+    EXPECT_FALSE(s.hazardAtDeath.empty());
+    EXPECT_TRUE(s.buttonShownAtDeath);
+    EXPECT_EQ(s.buttonHitByTap, true);
+    ASSERT_GT(s.reviveFrame, s.deathFrame);
+    EXPECT_TRUE(s.revivedState);
+
+    ASSERT_GT(s.secondDeathFrame, s.reviveFrame) << "no second death after the revive";
+    EXPECT_FALSE(s.hazardAtSecondDeath.empty());
+    EXPECT_TRUE(s.defeatScreenAtSecondDeath);
+    EXPECT_FALSE(s.buttonShownAtSecondDeath);
+    EXPECT_GE(s.scoreAtSecondDeath, s.scoreAtDeath);
+    EXPECT_EQ(s.deaths, 2);
+    EXPECT_EQ(s.revives, 1);
+    EXPECT_LT(s.winFrame, 0);
+    EXPECT_EQ(s.finalScene, 2);
+    EXPECT_EQ(savedInt("Coin"), s.scoreAtDeath + s.scoreAtSecondDeath);
 }
 
 }  // namespace

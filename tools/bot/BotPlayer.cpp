@@ -375,14 +375,14 @@ constexpr long kLeaveLimit = 60 * 20;   // and the next level load within this m
 constexpr float kLetGoAboveFinish = 1.5f;  // world units between the ball and the finish
 constexpr const char* kReviveButton = "Canvas/DefeatScreen/WatchVideo";
 
-enum class Stage { Seek, Dead, Alive, Won, Leaving };
+enum class Stage { Seek, Dead, Alive, Won, Leaving, SeekAgain, DeadAgain };
 
 struct StoryAttempt {
     enum class Outcome { Done, SecondDeath, Missed, Error } outcome = Outcome::Error;
     long failFrame = -1;
     long deathFrame = -1, reviveTapFrame = -1, reviveFrame = -1, winFrame = -1;
-    long moveOnTapFrame = -1, nextLevelFrame = -1;
-    int scoreAtDeath = 0, scoreAtWin = 0;
+    long moveOnTapFrame = -1, nextLevelFrame = -1, secondDeathFrame = -1;
+    int scoreAtDeath = 0, scoreAtWin = 0, scoreAtSecondDeath = 0;
     std::vector<eng::InputFrame> inputs;
 };
 
@@ -442,7 +442,7 @@ StoryAttempt runStory(const BotOptions& opt, const std::vector<eng::InputFrame>&
                 tune.bias = spread * unit(rng);
                 tune.margin = 0.3f + 0.15f * std::fabs(unit(rng)) * (spread > 0.0f ? 1.0f : 0.0f);
             }
-            if (stage == Stage::Seek && v.won) {
+            if ((stage == Stage::Seek || stage == Stage::SeekAgain) && v.won) {
                 fail(StoryAttempt::Outcome::Missed, frame);
                 break;
             }
@@ -456,13 +456,19 @@ StoryAttempt runStory(const BotOptions& opt, const std::vector<eng::InputFrame>&
             } else if (stage == Stage::Alive && v.over) {
                 fail(StoryAttempt::Outcome::SecondDeath, frame);
                 break;
+            } else if (stage == Stage::Alive && opt.dieTwice && !v.revived) {
+                stage = Stage::SeekAgain;
+            } else if (stage == Stage::SeekAgain && v.over) {
+                stage = Stage::DeadAgain;
+                r.secondDeathFrame = frame;
+                r.scoreAtSecondDeath = v.score;
             } else if (stage == Stage::Alive && v.won) {
                 stage = Stage::Won;
                 r.winFrame = frame;
                 r.scoreAtWin = v.score;
             }
 
-            if (stage == Stage::Seek && frame >= kFirstTouch) {
+            if ((stage == Stage::Seek && frame >= kFirstTouch) || stage == Stage::SeekAgain) {
                 const Hazard* target = hazardBelow(v);
                 if (v.moving && !target) {
                     fail(StoryAttempt::Outcome::Missed, frame);
@@ -511,6 +517,9 @@ StoryAttempt runStory(const BotOptions& opt, const std::vector<eng::InputFrame>&
                 }
                 if (since >= kWaitBeforeTap && since < kWaitBeforeTap + kTapFrames) in.touches = 1;
                 if (since >= kWaitBeforeTap + kTapFrames) stage = Stage::Leaving;
+            } else if (stage == Stage::DeadAgain && frame - r.secondDeathFrame >= opt.tailFrames) {
+                r.outcome = StoryAttempt::Outcome::Done;
+                break;
             }
         }
         if (stage == Stage::Leaving) {
@@ -524,7 +533,7 @@ StoryAttempt runStory(const BotOptions& opt, const std::vector<eng::InputFrame>&
                 return r;
             }
         }
-        if (stage == Stage::Seek && frame >= opt.maxFrames) {
+        if ((stage == Stage::Seek || stage == Stage::SeekAgain) && frame >= opt.maxFrames) {
             fail(StoryAttempt::Outcome::Missed, frame);
             break;
         }
@@ -649,57 +658,102 @@ BotResult playDieOnceThenWin(const BotOptions& opt) {
         }
     }
     script.endFrame = static_cast<int64_t>(found.inputs.size());
+    r.secondDeathFrame = found.secondDeathFrame;
+    r.scoreAtSecondDeath = found.scoreAtSecondDeath;
     std::string error;
-    r.verified = replayDiesOnceThenWins(opt.scene, r.script, opt.dataDir, r.scoreAtDeath, r.score, error);
+    r.verified = opt.dieTwice
+                     ? replayDiesTwice(opt.scene, r.script, opt.dataDir, r.scoreAtDeath, r.scoreAtSecondDeath, error)
+                     : replayDiesOnceThenWins(opt.scene, r.script, opt.dataDir, r.scoreAtDeath, r.score, error);
     if (!r.verified) r.failure = "the found story did not replay: " + error;
     return r;
 }
 
-bool replayDiesOnceThenWins(int scene, const eng::InputScript& script, const std::string& dataDir,
-                            int scoreAtDeath, int scoreAtWin, std::string& error) {
+namespace {
+
+// What a replayed story showed, in the scene it started in.
+struct StoryFacts {
+    int deaths = 0, revives = 0;
+    bool won = false;
+    int bankedAtDeath = -1, bankedAtSecondDeath = -1, bankedAtWin = -1;
+    bool buttonAtDeath = false, buttonAtSecondDeath = false;
+    long winFrame = -1, tapFrame = -1, loadFrame = -1;
+    int finalScene = -1, coin = 0, reached = 0;
+};
+
+bool replayStory(int scene, const eng::InputScript& script, const std::string& dataDir, StoryFacts& f,
+                 std::string& error) {
     const std::string path = dataDir + "/replay_story.txt";
     if (!script.save(path, error)) return false;
     auto a = startApp(scene, dataDir, path, "", 0, error);
     if (!a) return false;
     eng::World& world = a->engine().world();
-    int deaths = 0, revives = 0;
-    bool won = false, wasOver = false;
-    int bankedAtDeath = -1, bankedAtWin = -1;
-    long winFrame = -1, tapFrame = -1, loadFrame = -1;
+    bool wasOver = false;
     bool more = true;
     for (long frame = 0; more; ++frame) {
         more = a->step();
         GameControl* gc = GameControl::instance.get();
         if (world.sceneIndex() != scene || !gc) continue;
         // The next level must wait for a press that starts on the win screen.
-        if (winFrame >= 0 && tapFrame < 0 && script.stateAt(frame).held() && !script.stateAt(frame - 1).held()) {
-            tapFrame = frame;
+        if (f.winFrame >= 0 && f.tapFrame < 0 && script.stateAt(frame).held() && !script.stateAt(frame - 1).held()) {
+            f.tapFrame = frame;
         }
-        if (gc->nextLevelLoadStarted() && loadFrame < 0) loadFrame = frame;
-        if (gc->gameWin && winFrame < 0) winFrame = frame;
+        if (gc->nextLevelLoadStarted() && f.loadFrame < 0) f.loadFrame = frame;
+        if (gc->gameWin && f.winFrame < 0) f.winFrame = frame;
         if (gc->gameOver && !wasOver) {
-            ++deaths;
-            bankedAtDeath = gc->currentScore();
+            eng::GameObject* button = gc->watchVideoButton.get();
+            const bool shown = button && button->activeInHierarchy();
+            if (++f.deaths == 1) {
+                f.bankedAtDeath = gc->currentScore();
+                f.buttonAtDeath = shown;
+            } else {
+                f.bankedAtSecondDeath = gc->currentScore();
+                f.buttonAtSecondDeath = shown;
+            }
         }
-        if (!gc->gameOver && wasOver) ++revives;
-        if (gc->gameWin && !won) bankedAtWin = gc->currentScore();
+        if (!gc->gameOver && wasOver) ++f.revives;
+        if (gc->gameWin && !f.won) f.bankedAtWin = gc->currentScore();
         wasOver = gc->gameOver;
-        won = gc->gameWin;
+        f.won = gc->gameWin;
     }
     auto& prefs = a->engine().prefs();
-    const int coin = prefs.getInt(SavedProgress::kCoin, SavedProgress::kDefaultCoin);
-    const int reached = prefs.getInt(SavedProgress::kReachedLevel, SavedProgress::kDefaultReachedLevel);
-    char what[256];
+    f.coin = prefs.getInt(SavedProgress::kCoin, SavedProgress::kDefaultCoin);
+    f.reached = prefs.getInt(SavedProgress::kReachedLevel, SavedProgress::kDefaultReachedLevel);
+    f.finalScene = world.sceneIndex();
+    return true;
+}
+
+std::string describe(const StoryFacts& f) {
+    char what[320];
     std::snprintf(what, sizeof what,
-                  "deaths %d, revives %d, won %d, tap %ld, load %ld, scene %d, banked %d + %d (search: %d + %d), "
-                  "Coin %d, ReachedLevel %d",
-                  deaths, revives, won ? 1 : 0, tapFrame, loadFrame, world.sceneIndex(), bankedAtDeath, bankedAtWin,
-                  scoreAtDeath, scoreAtWin, coin, reached);
-    const bool ok = deaths == 1 && revives == 1 && won && tapFrame > winFrame && loadFrame == tapFrame &&
-                    world.sceneIndex() == scene + 1 &&
-                    bankedAtDeath == scoreAtDeath && bankedAtWin == scoreAtWin &&
-                    coin == scoreAtDeath + scoreAtWin && reached == scene + 1;
-    if (!ok) error = what;
+                  "deaths %d (revive button %d, %d), revives %d, won %d, tap %ld, load %ld, scene %d, banked %d, "
+                  "%d, %d, Coin %d, ReachedLevel %d",
+                  f.deaths, f.buttonAtDeath ? 1 : 0, f.buttonAtSecondDeath ? 1 : 0, f.revives, f.won ? 1 : 0,
+                  f.tapFrame, f.loadFrame, f.finalScene, f.bankedAtDeath, f.bankedAtSecondDeath, f.bankedAtWin,
+                  f.coin, f.reached);
+    return what;
+}
+
+}  // namespace
+
+bool replayDiesOnceThenWins(int scene, const eng::InputScript& script, const std::string& dataDir,
+                            int scoreAtDeath, int scoreAtWin, std::string& error) {
+    StoryFacts f;
+    if (!replayStory(scene, script, dataDir, f, error)) return false;
+    const bool ok = f.deaths == 1 && f.buttonAtDeath && f.revives == 1 && f.won && f.tapFrame > f.winFrame &&
+                    f.loadFrame == f.tapFrame && f.finalScene == scene + 1 && f.bankedAtDeath == scoreAtDeath &&
+                    f.bankedAtWin == scoreAtWin && f.coin == scoreAtDeath + scoreAtWin && f.reached == scene + 1;
+    if (!ok) error = describe(f);
+    return ok;
+}
+
+bool replayDiesTwice(int scene, const eng::InputScript& script, const std::string& dataDir, int scoreAtDeath,
+                     int scoreAtSecondDeath, std::string& error) {
+    StoryFacts f;
+    if (!replayStory(scene, script, dataDir, f, error)) return false;
+    const bool ok = f.deaths == 2 && f.buttonAtDeath && !f.buttonAtSecondDeath && f.revives == 1 && !f.won &&
+                    f.finalScene == scene && f.bankedAtDeath == scoreAtDeath &&
+                    f.bankedAtSecondDeath == scoreAtSecondDeath && f.coin == scoreAtDeath + scoreAtSecondDeath;
+    if (!ok) error = describe(f);
     return ok;
 }
 

@@ -36,6 +36,9 @@ struct BotOptions {
     long screenshotEvery = 0;
     bool verbose = false;
     long tailFrames = 60;             // die-once story: frames kept after the next level loaded
+    // Die-once story variant: after the revived period, steer into the next hazard and end on
+    // the second defeat screen (which no longer offers the video) instead of winning.
+    bool dieTwice = false;
 };
 
 struct BotResult {
@@ -54,6 +57,8 @@ struct BotResult {
     long moveOnTapFrame = -1;         // first frame of the tap on the win screen
     long nextLevelFrame = -1;         // first frame in the next level's scene
     int scoreAtDeath = 0;
+    long secondDeathFrame = -1;       // dieTwice only
+    int scoreAtSecondDeath = 0;
 };
 
 BotResult playLevel(const BotOptions& options);
@@ -62,8 +67,9 @@ BotResult playLevel(const BotOptions& options);
 // says the level was won.
 bool replayWins(int scene, const eng::InputScript& script, const std::string& dataDir, std::string& error);
 
-// Searches an input script for the die-once story (see above); result.won and result.verified
-// as for playLevel, with the story's frames and scores filled in.
+// Searches an input script for the die-once story (see above); result.won (the story was
+// played to its end) and result.verified as for playLevel, with the story's frames and scores
+// filled in.
 BotResult playDieOnceThenWin(const BotOptions& options);
 
 // Replays a die-once story script through --input on a fresh program and checks the story: one
@@ -71,5 +77,10 @@ BotResult playDieOnceThenWin(const BotOptions& options);
 // "ReachedLevel" one past the scene.
 bool replayDiesOnceThenWins(int scene, const eng::InputScript& script, const std::string& dataDir,
                             int scoreAtDeath, int scoreAtWin, std::string& error);
+
+// The dieTwice variant's replay check: two deaths, the revive button offered only at the first,
+// one revive, no win, and "Coin" equal to the two banked scores.
+bool replayDiesTwice(int scene, const eng::InputScript& script, const std::string& dataDir, int scoreAtDeath,
+                     int scoreAtSecondDeath, std::string& error);
 
 }  // namespace bot

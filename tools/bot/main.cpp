@@ -1,4 +1,4 @@
-// ds_bot --scene N [--die-once-then-win] [--script FILE] [--attempts N] [--shots DIR --every N]
+// ds_bot --scene N [--die-once-then-win | --die-twice] [--script FILE] [--attempts N] [--shots DIR --every N]
 //        [--verbose]
 //
 // Plays level scene N headless until it finds an input script that wins it, replays that script
@@ -9,6 +9,8 @@
 // --die-once-then-win looks for the revive story instead: steer into the level's first hazard,
 // revive through the rewarded video, win, tap on to the next level (the end-to-end revive test
 // replays a script made this way). Its replay must also bank both scores into "Coin".
+// --die-twice: the same up to the revive, then into the next hazard, ending on the second
+// defeat screen, which no longer offers the video.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +24,7 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: ds_bot --scene N [--die-once-then-win] [--script FILE] [--attempts N] "
+    std::fputs("usage: ds_bot --scene N [--die-once-then-win | --die-twice] [--script FILE] [--attempts N] "
                "[--shots DIR --every N] [--verbose]\n",
                stderr);
     return 2;
@@ -59,6 +61,9 @@ int main(int argc, char** argv) {
             options.screenshotDir = argv[++i];
         } else if (a == "--die-once-then-win") {
             story = true;
+        } else if (a == "--die-twice") {
+            story = true;
+            options.dieTwice = true;
         } else if (a == "--verbose") {
             options.verbose = true;
         } else {
@@ -83,7 +88,7 @@ int main(int argc, char** argv) {
     options.dataDir = scratch.string();
 
     if (story && !options.screenshotDir.empty()) {
-        std::fputs("ds_bot: --shots is not available with --die-once-then-win\n", stderr);
+        std::fputs("ds_bot: --shots is not available with the die-once stories\n", stderr);
         return usage();
     }
     const bot::BotResult r = story ? bot::playDieOnceThenWin(options) : bot::playLevel(options);
@@ -99,9 +104,10 @@ int main(int argc, char** argv) {
                 r.failure.empty() ? "" : "\"");
     if (story) {
         std::printf("{\"deathFrame\": %ld, \"scoreAtDeath\": %d, \"reviveTapFrame\": %ld, \"reviveFrame\": %ld, "
-                    "\"winFrame\": %ld, \"scoreAtWin\": %d, \"moveOnTapFrame\": %ld, \"nextLevelFrame\": %ld}\n",
+                    "\"winFrame\": %ld, \"scoreAtWin\": %d, \"moveOnTapFrame\": %ld, \"nextLevelFrame\": %ld, "
+                    "\"secondDeathFrame\": %ld, \"scoreAtSecondDeath\": %d}\n",
                     r.deathFrame, r.scoreAtDeath, r.reviveTapFrame, r.reviveFrame, r.winFrame, r.score,
-                    r.moveOnTapFrame, r.nextLevelFrame);
+                    r.moveOnTapFrame, r.nextLevelFrame, r.secondDeathFrame, r.scoreAtSecondDeath);
     }
     return r.won && r.verified ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include "game/frontend/SceneLoading.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@
 #include "game/frontend/DevFlags.h"
 #include "game/frontend/QuitRequest.h"
 #include "game/frontend/SceneFader.h"
+#include "game/frontend/SceneLoading.h"
 #include "game/services/AudioManager.h"
 #include "game/services/SavedProgress.h"
 #include "game/workshop/WorkshopController.h"
@@ -97,7 +100,15 @@ bool MainScreenController::devMode() const {
 // -------------------------------------------------------------------------------------------
 // Button handlers
 
-void MainScreenController::play_btn_click() { goToLevel(SavedProgress(world()).reachedLevel()); }
+void MainScreenController::play_btn_click() {
+    int level = SavedProgress(world()).reachedLevel();
+    // Winning the last level stores the level after it; until more levels ship, Play replays the
+    // last one instead of asking for a scene that does not exist.
+    if (auto* scenes = world().service<eng::SceneManager>(); scenes && scenes->sceneCount() > 1) {
+        level = std::min(level, scenes->sceneCount() - 1);
+    }
+    goToLevel(level);
+}
 
 void MainScreenController::goToLevel(int scene_index) {
     eng::logInfo("Success");

@@ -50,6 +50,7 @@ TEST(MainScreenPlay, LoadsTheReachedLevel) {
         {"shortcut below a higher level", {{"ReachedLevel", 44}}, true,
          "Canvas/MainMenu/CheatButton", 40},
         {"shortcut without --dev", {{"ReachedLevel", 7}}, false, "cheat()", 7},
+        {"past the last level in the build list", {{"ReachedLevel", 46}}, false, "", 45},
     };
     for (const PlayCase& c : cases) {
         SCOPED_TRACE(c.label);

@@ -1,7 +1,5 @@
 #include "game/frontend/MainScreenController.h"
 
-#include "game/frontend/SceneLoading.h"
-
 #include <algorithm>
 
 #include <cmath>

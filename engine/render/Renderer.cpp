@@ -365,6 +365,11 @@ std::shared_ptr<Texture> Renderer::createTexture(int w, int h, const uint32_t* r
     return std::make_shared<Texture>(t, w, h, alive_);
 }
 
+void Renderer::updateTexture(Texture& texture, const uint32_t* rgba) {
+    if (!texture.native()) return;
+    SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.native()), nullptr, rgba, texture.width() * 4);
+}
+
 std::shared_ptr<Texture> Renderer::loadImage(const std::string& path, int w, int h, std::string& error) {
     SDL_Surface* surface = nullptr;
     if (endsWithSvg(path)) {

@@ -67,10 +67,13 @@ public:
     // --- Textures ---
     // An RGBA image (one uint32 per pixel, 0xAABBGGRR in memory order R,G,B,A), rows top first.
     std::shared_ptr<Texture> createTexture(int width, int height, const uint32_t* rgbaPixels);
+    // Replaces all the pixels of a texture made by createTexture (its width x height).
+    void updateTexture(Texture& texture, const uint32_t* rgbaPixels);
     // PNG/JPG at their size; SVG rasterised to fit width x height (aspect kept; 0 = natural).
     std::shared_ptr<Texture> loadImage(const std::string& path, int width, int height,
                                        std::string& error);
     SpriteCache& sprites() { return *sprites_; }
+    TextRenderer& text() { return *text_; }
 
     // --- Quads ---
     // `source` is in texture pixels, origin at the texture's top-left; zero width: all of it.

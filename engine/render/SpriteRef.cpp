@@ -2,12 +2,16 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 namespace eng {
 
@@ -100,13 +104,48 @@ bool isSvg(const std::string& path) {
     return ext == ".svg";
 }
 
+// Natural sizes of the images read so far, by path, with the file's size and time when read:
+// objects built from templates at run time (a coin's burst) need not open the file each time.
+struct KnownSize {
+    Vec2 size;
+    int64_t writtenSec = 0;
+    int64_t writtenNsec = 0;
+    int64_t bytes = 0;
+};
+
+bool cachedSize(const std::string& path, Vec2& size, std::string& error) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, KnownSize> known;
+    struct stat st {};
+    const bool statted = ::stat(path.c_str(), &st) == 0;
+    const KnownSize now{{}, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec),
+                        static_cast<int64_t>(st.st_size)};
+    if (statted) {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = known.find(path);
+        if (it != known.end() && it->second.writtenSec == now.writtenSec &&
+            it->second.writtenNsec == now.writtenNsec && it->second.bytes == now.bytes) {
+            size = it->second.size;
+            return true;
+        }
+    }
+    const bool ok = isSvg(path) ? svgSize(path, size, error) : bitmapSize(path, size, error);
+    if (ok && statted) {
+        std::lock_guard<std::mutex> lock(mutex);
+        KnownSize& k = known[path];
+        k = now;
+        k.size = size;
+    }
+    return ok;
+}
+
 }  // namespace
 
 SpriteRef SpriteRef::fromFile(const std::string& absolutePath, std::string* error) {
     SpriteRef ref;
     std::string err;
     Vec2 size;
-    const bool ok = isSvg(absolutePath) ? svgSize(absolutePath, size, err) : bitmapSize(absolutePath, size, err);
+    const bool ok = cachedSize(absolutePath, size, err);
     if (!ok) {
         if (error) *error = err;
         return ref;

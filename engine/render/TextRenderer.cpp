@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -18,10 +19,13 @@ TTF_Font* ttf(void* p) { return static_cast<TTF_Font*>(p); }
 
 // Lines unused for this many frames give their texture back.
 constexpr uint64_t kLineKeepFrames = 120;
+// Line textures are this many pixels wide, or a multiple of it.
+constexpr int kTextureWidthStep = 32;
 
 }  // namespace
 
 TextRenderer::TextRenderer(Renderer& renderer) : renderer_(renderer) {
+    spare_.reserve(kSpareLines);
     // TTF_Init and TTF_Quit count their calls, so every text renderer holds its own start.
     if (TTF_Init() != 0) {
         logWarning(std::string("text: cannot start the font library: ") + TTF_GetError());
@@ -32,6 +36,7 @@ TextRenderer::TextRenderer(Renderer& renderer) : renderer_(renderer) {
 
 TextRenderer::~TextRenderer() {
     lines_.clear();
+    spare_.clear();
     for (auto& [key, f] : fonts_) {
         if (f.font) TTF_CloseFont(ttf(f.font));
     }
@@ -42,18 +47,20 @@ TextRenderer::~TextRenderer() {
 TextRenderer::Font* TextRenderer::font(const TextStyle& style) {
     if (!ttfInit_) return nullptr;
     const int px = std::max(1, static_cast<int>(std::lround(style.size)));
-    const std::string& path = !style.font.empty() ? style.font : std::string(style.bold ? DS_FONT_BOLD : DS_FONT_REGULAR);
+    // A view, not a string: building the default face's path would allocate on every call.
+    const char* path = !style.font.empty() ? style.font.c_str() : (style.bold ? DS_FONT_BOLD : DS_FONT_REGULAR);
+    char size[16];
+    std::snprintf(size, sizeof size, "#%d", px);
     scratchKey_.assign(path);
-    scratchKey_ += '#';
-    scratchKey_ += std::to_string(px);
+    scratchKey_ += size;
     auto it = fonts_.find(scratchKey_);
     if (it != fonts_.end()) return it->second.font ? &it->second : nullptr;
     Font f;
-    f.font = TTF_OpenFont(path.c_str(), px);
+    f.font = TTF_OpenFont(path, px);
     if (!f.font) {
         if (!warnedFont_) {
             warnedFont_ = true;
-            logWarning("text: cannot open font '" + path + "': " + TTF_GetError());
+            logWarning("text: cannot open font '" + std::string(path) + "': " + TTF_GetError());
         }
     } else {
         TTF_SetFontHinting(ttf(f.font), TTF_HINTING_LIGHT);
@@ -127,27 +134,66 @@ TextRenderer::Line* TextRenderer::line(Font& f, const std::string& text) {
         it->second.lastUsed = frame_;
         return &it->second;
     }
-    Line l;
-    l.lastUsed = frame_;
-    SDL_Surface* s = TTF_RenderUTF8_Blended(ttf(f.font), text.c_str(), SDL_Color{255, 255, 255, 255});
-    if (s) {
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* rgba = nullptr;
+    if (SDL_Surface* s = TTF_RenderUTF8_Blended(ttf(f.font), text.c_str(), SDL_Color{255, 255, 255, 255})) {
+        rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(s);
-        if (rgba) {
-            // Rows may be padded; copy them tight for createTexture.
-            std::vector<uint32_t> px(static_cast<size_t>(rgba->w) * rgba->h);
-            SDL_LockSurface(rgba);
-            for (int y = 0; y < rgba->h; ++y) {
-                std::memcpy(px.data() + static_cast<size_t>(y) * rgba->w,
-                            static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                            static_cast<size_t>(rgba->w) * 4);
-            }
-            SDL_UnlockSurface(rgba);
-            l.texture = renderer_.createTexture(rgba->w, rgba->h, px.data());
-            l.width = rgba->w;
-            l.height = rgba->h;
-            SDL_FreeSurface(rgba);
+    }
+    // Texture widths go up in steps, and a spare texture at most two steps wider than needed
+    // is taken as it is: lines of about the same width (a counter's values) share textures.
+    // The line is drawn from the texture's left part; the rest is transparent.
+    const int texWidth = rgba ? (rgba->w + kTextureWidthStep - 1) / kTextureWidthStep * kTextureWidthStep : 0;
+    auto fits = [&](const std::shared_ptr<Texture>& tex) {
+        return rgba && tex && tex.use_count() == 1 && tex->height() == rgba->h && tex->width() >= texWidth &&
+               tex->width() <= texWidth + 2 * kTextureWidthStep;
+    };
+    // An expired line with a texture that fits, else any expired line.
+    size_t pick = spare_.size();
+    for (size_t i = 0; i < spare_.size(); ++i) {
+        if (fits(spare_[i].mapped().texture)) {
+            pick = i;
+            break;
         }
+    }
+    if (pick == spare_.size() && !spare_.empty()) pick = spare_.size() - 1;
+    LineMap::node_type node;
+    if (pick < spare_.size()) {
+        node = std::move(spare_[pick]);
+        spare_.erase(spare_.begin() + static_cast<std::ptrdiff_t>(pick));
+        node.key().assign(scratchKey_);
+    }
+    Line l;
+    if (node) l = std::move(node.mapped());
+    l.lastUsed = frame_;
+    l.width = 0;
+    l.height = 0;
+    if (rgba) {
+        const bool reuse = fits(l.texture);
+        const int rowWidth = reuse ? l.texture->width() : texWidth;
+        // Rows of the surface may be padded; copy them to rows of the texture's width.
+        pixels_.assign(static_cast<size_t>(rowWidth) * rgba->h, 0u);
+        SDL_LockSurface(rgba);
+        for (int y = 0; y < rgba->h; ++y) {
+            std::memcpy(pixels_.data() + static_cast<size_t>(y) * rowWidth,
+                        static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                        static_cast<size_t>(rgba->w) * 4);
+        }
+        SDL_UnlockSurface(rgba);
+        if (reuse) {
+            renderer_.updateTexture(*l.texture, pixels_.data());
+        } else {
+            l.texture = renderer_.createTexture(rowWidth, rgba->h, pixels_.data());
+            ++texturesMade_;
+        }
+        l.width = rgba->w;
+        l.height = rgba->h;
+        SDL_FreeSurface(rgba);
+    } else {
+        l.texture.reset();
+    }
+    if (node) {
+        node.mapped() = std::move(l);
+        return &lines_.insert(std::move(node)).position->second;
     }
     auto [slot, inserted] = lines_.emplace(scratchKey_, std::move(l));
     return &slot->second;
@@ -189,7 +235,7 @@ void TextRenderer::draw(std::string_view text, const Rect& box, const TextStyle&
         q.size = {w, static_cast<float>(l->height)};
         q.pivot = {0.0f, 0.0f};
         q.color = style.color;
-        renderer_.drawTexture(*l->texture, Rect{}, q);
+        renderer_.drawTexture(*l->texture, Rect{0.0f, 0.0f, w, static_cast<float>(l->height)}, q);
     }
 }
 
@@ -197,7 +243,10 @@ void TextRenderer::endFrame() {
     ++frame_;
     for (auto it = lines_.begin(); it != lines_.end();) {
         if (frame_ - it->second.lastUsed > kLineKeepFrames) {
-            it = lines_.erase(it);
+            auto next = std::next(it);
+            auto node = lines_.extract(it);
+            if (spare_.size() < kSpareLines) spare_.push_back(std::move(node));
+            it = next;
         } else {
             ++it;
         }

@@ -29,6 +29,8 @@ public:
     // Frees line textures unused for a while.
     void endFrame();
     size_t cachedLines() const { return lines_.size(); }
+    // Line textures made so far (not counting those refilled in place), for tests and reports.
+    uint64_t texturesMade() const { return texturesMade_; }
 
 private:
     struct Font {
@@ -52,15 +54,24 @@ private:
     int lineWidth(Font& font, const std::string& line);
     Line* line(Font& font, const std::string& text);
 
+    using LineMap = std::unordered_map<std::string, Line>;
+    // Expired lines kept for their memory and texture: a label whose text changes every frame
+    // (a counter) takes one back, and its texture too when the size matches, instead of
+    // allocating a new entry and texture per frame.
+    static constexpr size_t kSpareLines = 8;
+
     Renderer& renderer_;
     std::unordered_map<std::string, Font> fonts_;
-    std::unordered_map<std::string, Line> lines_;
+    LineMap lines_;
+    std::vector<LineMap::node_type> spare_;
+    std::vector<uint32_t> pixels_;  // tight rows of the line being rendered
     std::vector<std::string> scratchLines_;
     size_t lineCount_ = 0;
     std::string scratchKey_;
     std::string current_;
     std::string candidate_;
     uint64_t frame_ = 0;
+    uint64_t texturesMade_ = 0;
     bool ttfInit_ = false;
     bool warnedFont_ = false;
 };

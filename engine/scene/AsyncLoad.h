@@ -38,6 +38,7 @@ private:
     State state_ = State::Queued;
     float failedAt_ = 0.0f;
     std::string error_;
+    double buildMs_ = 0.0;  // time spent building it so far, over all its frames
 };
 
 }  // namespace eng

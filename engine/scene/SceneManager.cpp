@@ -1,8 +1,17 @@
 #include "engine/scene/SceneManager.h"
 
+#include <chrono>
+
 #include "engine/core/Log.h"
 
 namespace eng {
+
+namespace {
+double nowMs() {
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+}  // namespace
 
 SceneManager::SceneManager(World& world, std::string assetRoot)
     : world_(world), assetRoot_(std::move(assetRoot)), self_(std::make_shared<SceneManager*>(this)) {
@@ -53,10 +62,15 @@ const BuildListEntry* SceneManager::entryOrLog(std::string_view name) const {
     return e;
 }
 
-void SceneManager::swapIn(const BuildListEntry& entry, std::vector<std::unique_ptr<GameObject>> roots) {
+void SceneManager::swapIn(const BuildListEntry& entry, std::vector<std::unique_ptr<GameObject>> roots,
+                          double buildMs) {
+    const double start = nowMs();
     world_.loadScene(entry.index, entry.name, [&roots](World& w) {
         for (auto& r : roots) w.adopt(std::move(r));
     });
+    lastSwapMs_ = buildMs + (nowMs() - start);
+    ++swapCount_;
+    if (lastSwapMs_ > longestSwapMs_) longestSwapMs_ = lastSwapMs_;
 }
 
 bool SceneManager::loadScene(std::string_view name) {
@@ -67,6 +81,7 @@ bool SceneManager::loadScene(std::string_view name) {
 bool SceneManager::loadScene(int index) {
     const BuildListEntry* e = entryOrLog(index);
     if (!e) return false;
+    const double start = nowMs();
     SceneLoader loader(e->file, assetRoot_);
     if (!loader.loadAll()) {
         logError(loader.error());
@@ -75,12 +90,13 @@ bool SceneManager::loadScene(int index) {
     auto roots = std::make_shared<std::vector<std::unique_ptr<GameObject>>>(loader.takeRoots());
     std::weak_ptr<SceneManager*> self = self_;
     BuildListEntry entry = *e;
-    world_.requestSceneChange([self, roots, entry](World&) {
+    const double buildMs = nowMs() - start;
+    world_.requestSceneChange([self, roots, entry, buildMs](World&) {
         auto alive = self.lock();
         if (!alive || !*alive) return;
         SceneManager& m = **alive;
         m.cancelLoads(nullptr);
-        m.swapIn(entry, std::move(*roots));
+        m.swapIn(entry, std::move(*roots), buildMs);
     });
     return true;
 }
@@ -88,13 +104,14 @@ bool SceneManager::loadScene(int index) {
 bool SceneManager::loadSceneNow(int index) {
     const BuildListEntry* e = entryOrLog(index);
     if (!e) return false;
+    const double start = nowMs();
     SceneLoader loader(e->file, assetRoot_);
     if (!loader.loadAll()) {
         logError(loader.error());
         return false;
     }
     cancelLoads(nullptr);
-    swapIn(*e, loader.takeRoots());
+    swapIn(*e, loader.takeRoots(), nowMs() - start);
     return true;
 }
 
@@ -114,6 +131,7 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(std::string_view name) {
 void SceneManager::step(AsyncLoad& load) {
     using State = AsyncLoad::State;
     SceneLoader& loader = *load.loader_;
+    const double start = nowMs();
     bool ok = true;
     if (load.state_ == State::Queued) {
         ok = loader.parse();
@@ -122,6 +140,7 @@ void SceneManager::step(AsyncLoad& load) {
         ok = loader.buildSome(objectsPerFrame_);
         if (ok && loader.done()) load.state_ = State::Ready;
     }
+    load.buildMs_ += nowMs() - start;
     if (!ok) {
         load.failedAt_ = load.progress();
         load.state_ = State::Failed;
@@ -156,7 +175,7 @@ void SceneManager::endFrame(World&) {
             load->loader_.reset();
             load->state_ = AsyncLoad::State::Done;
             loads_.clear();
-            swapIn(entry, std::move(roots));
+            swapIn(entry, std::move(roots), load->buildMs_);
             break;
         }
     }

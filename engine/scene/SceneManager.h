@@ -11,6 +11,7 @@
 // An index or name that is not in the build list, and a scene file that does not load, give one
 // logged error and leave the current scene as it is. Objects kept across scenes
 // (World::keepAcrossScenes) survive every swap; the old scene's routines end with it.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,14 @@ public:
     void setObjectsPerFrame(size_t n) { objectsPerFrame_ = n == 0 ? 1 : n; }
     size_t objectsPerFrame() const { return objectsPerFrame_; }
 
+    // Milliseconds of work of the last scene change: reading and building the scene (all the
+    // frames of a background load together) plus swapping it in. A fade around it is not
+    // counted. longestSwapMs() is the largest seen so far; both read 0 before the first swap.
+    double lastSwapMs() const { return lastSwapMs_; }
+    double longestSwapMs() const { return longestSwapMs_; }
+    // Scene changes done so far.
+    uint64_t swapCount() const { return swapCount_; }
+
     const std::string& assetRoot() const { return assetRoot_; }
     World& world() const { return world_; }
 
@@ -68,7 +77,8 @@ public:
 private:
     const BuildListEntry* entryOrLog(int index) const;
     const BuildListEntry* entryOrLog(std::string_view name) const;
-    void swapIn(const BuildListEntry& entry, std::vector<std::unique_ptr<GameObject>> roots);
+    // Swaps the built scene in and records buildMs plus the swap as the last change's time.
+    void swapIn(const BuildListEntry& entry, std::vector<std::unique_ptr<GameObject>> roots, double buildMs);
     void step(AsyncLoad& load);
     void cancelLoads(const AsyncLoad* except);
 
@@ -77,6 +87,9 @@ private:
     BuildList buildList_;
     std::vector<std::shared_ptr<AsyncLoad>> loads_;
     size_t objectsPerFrame_ = kDefaultObjectsPerFrame;
+    double lastSwapMs_ = 0.0;
+    double longestSwapMs_ = 0.0;
+    uint64_t swapCount_ = 0;
     // Lets a requested scene change outlive this manager safely.
     std::shared_ptr<SceneManager*> self_;
 };

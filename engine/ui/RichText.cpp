@@ -54,9 +54,13 @@ std::optional<float> parseSizeValue(std::string_view v) {
 
 class Parser {
 public:
-    Parser(std::string_view text, const RunStyle& base) : text_(text), style_(base) {}
+    Parser(std::string_view text, const RunStyle& base, std::vector<TextRun>& runs, std::vector<OpenTag>& stack)
+        : text_(text), style_(base), stack_(stack), runs_(runs) {
+        stack_.clear();
+    }
 
-    std::vector<TextRun> run() {
+    // Fills the runs; the vector keeps its elements beyond the count for the next parse.
+    void run() {
         size_t i = 0;
         while (i < text_.size()) {
             if (text_[i] == '<') {
@@ -70,7 +74,7 @@ public:
             append(text_[i]);
             ++i;
         }
-        return std::move(runs_);
+        runs_.resize(count_);
     }
 
     // True if the tag was well formed and took effect.
@@ -123,20 +127,34 @@ private:
     }
 
     void append(char c) {
-        if (runs_.empty() || !(runs_.back().style == style_)) runs_.push_back({{}, style_});
-        runs_.back().text.push_back(c);
+        if (count_ == 0 || !(runs_[count_ - 1].style == style_)) {
+            if (count_ == runs_.size()) runs_.emplace_back();
+            runs_[count_].text.clear();
+            runs_[count_].style = style_;
+            ++count_;
+        }
+        runs_[count_ - 1].text.push_back(c);
     }
 
     std::string_view text_;
     RunStyle style_;
-    std::vector<OpenTag> stack_;
-    std::vector<TextRun> runs_;
+    std::vector<OpenTag>& stack_;
+    std::vector<TextRun>& runs_;
+    size_t count_ = 0;
 };
 
 }  // namespace
 
 std::vector<TextRun> RichText::parse(std::string_view text, const RunStyle& base) {
-    return Parser(text, base).run();
+    std::vector<TextRun> runs;
+    parse(text, base, runs);
+    return runs;
+}
+
+void RichText::parse(std::string_view text, const RunStyle& base, std::vector<TextRun>& out) {
+    // Labels are parsed on the render thread only; one tag stack serves them all.
+    static thread_local std::vector<OpenTag> stack;
+    Parser(text, base, out, stack).run();
 }
 
 std::string RichText::stripTags(std::string_view text) {

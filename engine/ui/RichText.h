@@ -32,6 +32,9 @@ class RichText {
 public:
     // Splits marked-up text into runs of one style each, adjacent equal styles merged.
     static std::vector<TextRun> parse(std::string_view text, const RunStyle& base);
+    // The same into `out`, reusing its runs' strings: a label whose text changes every frame
+    // parses without allocating once its buffers are big enough.
+    static void parse(std::string_view text, const RunStyle& base, std::vector<TextRun>& out);
     // The text with well-formed tags removed (what parse would show, without styles).
     static std::string stripTags(std::string_view text);
 };

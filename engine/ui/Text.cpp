@@ -38,18 +38,31 @@ const std::vector<PlacedText>& Text::layoutFor(UiPainter& painter, const Rect& r
     base.bold = bold;
     base.color = color;
     base.size = static_cast<float>(fontSize);
-    std::vector<TextRun> runs;
+    // The runs and pieces reuse their buffers: a counter that changes every frame is laid out
+    // again without allocating.
     if (richText) {
-        runs = RichText::parse(text, base);
+        RichText::parse(text, base, runs_);
     } else if (!text.empty()) {
-        runs.push_back({text, base});
+        runs_.resize(1);
+        runs_[0].text.assign(text);
+        runs_[0].style = base;
+    } else {
+        runs_.clear();
     }
     // Sizes are canvas units in the markup; measure and draw in pixels.
-    for (TextRun& r : runs) r.style.size *= scale;
-    placed_ = TextLayout::layout(
-        runs, rect, alignment,
-        [&](std::string_view s, const RunStyle& st) { return painter.measureText(s, st); }, wrap);
-    key_ = {text, fontSize, alignment, bold, richText, wrap, color, rect, scale};
+    for (TextRun& r : runs_) r.style.size *= scale;
+    TextLayout::layout(
+        runs_, rect, alignment,
+        [&](std::string_view s, const RunStyle& st) { return painter.measureText(s, st); }, wrap, placed_);
+    key_.text.assign(text);
+    key_.fontSize = fontSize;
+    key_.alignment = alignment;
+    key_.bold = bold;
+    key_.richText = richText;
+    key_.wrap = wrap;
+    key_.color = color;
+    key_.rect = rect;
+    key_.scale = scale;
     laidOut_ = true;
     return placed_;
 }

@@ -53,6 +53,7 @@ private:
     bool keyMatches(const Rect& rect, float scale) const;
     Key key_;
     bool laidOut_ = false;
+    std::vector<TextRun> runs_;  // scratch of the last layout
     std::vector<PlacedText> placed_;
 };
 

@@ -15,11 +15,17 @@ struct Line {
 
 class Builder {
 public:
-    Builder(const TextLayout::Measure& measure, std::vector<PlacedText>& pieces)
-        : measure_(measure), pieces_(pieces), lines_(1) {}
+    // Pieces are written from the start of `pieces`, reusing its elements; count() says how
+    // many are in use. `lines` is scratch.
+    Builder(const TextLayout::Measure& measure, std::vector<PlacedText>& pieces, std::vector<Line>& lines)
+        : measure_(measure), pieces_(pieces), lines_(lines) {
+        lines_.clear();
+        lines_.push_back({});
+    }
 
     float lineWidth() const { return lines_.back().width; }
     bool lineEmpty() const { return lines_.back().count == 0; }
+    size_t count() const { return count_; }
 
     // Appends text to the current line, joining the line's last piece when the style is the
     // same (one piece, one texture per styled stretch of a line).
@@ -27,8 +33,8 @@ public:
         lastStyle_ = style;
         if (text.empty()) return;
         Line& line = lines_.back();
-        if (line.count > 0 && pieces_.back().style == style) {
-            PlacedText& p = pieces_.back();
+        if (line.count > 0 && last().style == style) {
+            PlacedText& p = last();
             p.text.append(text);
             const Vec2 size = measure_(p.text, style);
             line.width += size.x - p.rect.width;
@@ -38,8 +44,12 @@ public:
             return;
         }
         const Vec2 size = measure_(text, style);
-        pieces_.push_back({std::string(text), style, {line.width, 0.0f, size.x, size.y}});
-        if (line.count == 0) line.first = pieces_.size() - 1;
+        if (count_ == pieces_.size()) pieces_.emplace_back();
+        PlacedText& p = pieces_[count_++];
+        p.text.assign(text);
+        p.style = style;
+        p.rect = {line.width, 0.0f, size.x, size.y};
+        if (line.count == 0) line.first = count_ - 1;
         ++line.count;
         line.width += size.x;
         line.height = std::max(line.height, size.y);
@@ -49,11 +59,11 @@ public:
     void breakLine(bool trimTrailingSpaces) {
         Line& line = lines_.back();
         while (trimTrailingSpaces && line.count > 0) {
-            PlacedText& p = pieces_.back();
+            PlacedText& p = last();
             const size_t end = p.text.find_last_not_of(' ');
             if (end == std::string::npos) {  // only spaces: drop the piece
                 line.width -= p.rect.width;
-                pieces_.pop_back();
+                --count_;
                 --line.count;
                 continue;
             }
@@ -77,6 +87,8 @@ public:
     }
 
 private:
+    PlacedText& last() { return pieces_[count_ - 1]; }
+
     // An empty line still takes the height of the style it is in.
     void finish(Line& line) {
         if (line.count == 0) line.height = measure_(" ", lastStyle_).y;
@@ -84,7 +96,8 @@ private:
 
     const TextLayout::Measure& measure_;
     std::vector<PlacedText>& pieces_;
-    std::vector<Line> lines_;
+    std::vector<Line>& lines_;
+    size_t count_ = 0;
     RunStyle lastStyle_;
 };
 
@@ -99,15 +112,25 @@ struct Fragment {
 std::vector<PlacedText> TextLayout::layout(const std::vector<TextRun>& runs, const Rect& box,
                                            TextAnchor anchor, const Measure& measure, bool wrap) {
     std::vector<PlacedText> pieces;
-    Builder b(measure, pieces);
-    std::vector<Fragment> word;
+    layout(runs, box, anchor, measure, wrap, pieces);
+    return pieces;
+}
+
+void TextLayout::layout(const std::vector<TextRun>& runs, const Rect& box, TextAnchor anchor,
+                        const Measure& measure, bool wrap, std::vector<PlacedText>& pieces) {
+    // Scratch kept between calls (layout runs on the render thread only); `word` holds
+    // wordSize fragments in use, its other elements keep their strings for reuse.
+    static thread_local std::vector<Line> lineScratch;
+    static thread_local std::vector<Fragment> word;
+    size_t wordSize = 0;
+    Builder b(measure, pieces, lineScratch);
     bool wordHasSpaces = false;
     auto flushWord = [&] {
-        if (word.empty()) return;
+        if (wordSize == 0) return;
         if (wrap && !b.lineEmpty()) {
             // The word's width without its trailing spaces decides whether it fits.
             float visible = 0.0f;
-            size_t last = word.size();
+            size_t last = wordSize;
             while (last > 0 && word[last - 1].text.find_first_not_of(' ') == std::string::npos) {
                 --last;
             }
@@ -118,8 +141,8 @@ std::vector<PlacedText> TextLayout::layout(const std::vector<TextRun>& runs, con
             }
             if (last > 0 && b.lineWidth() + visible > box.width) b.breakLine(true);
         }
-        for (const Fragment& f : word) b.add(f.text, f.style);
-        word.clear();
+        for (size_t i = 0; i < wordSize; ++i) b.add(word[i].text, word[i].style);
+        wordSize = 0;
         wordHasSpaces = false;
     };
     for (const TextRun& run : runs) {
@@ -133,12 +156,18 @@ std::vector<PlacedText> TextLayout::layout(const std::vector<TextRun>& runs, con
             }
             if (c != ' ' && wordHasSpaces) flushWord();
             if (c == ' ') wordHasSpaces = true;
-            if (word.empty() || !(word.back().style == run.style)) word.push_back({{}, run.style});
-            word.back().text.push_back(c);
+            if (wordSize == 0 || !(word[wordSize - 1].style == run.style)) {
+                if (wordSize == word.size()) word.emplace_back();
+                word[wordSize].text.clear();
+                word[wordSize].style = run.style;
+                ++wordSize;
+            }
+            word[wordSize - 1].text.push_back(c);
         }
     }
     flushWord();
     std::vector<Line>& lines = b.done();
+    pieces.resize(b.count());
 
     float total = 0.0f;
     for (const Line& l : lines) total += l.height;
@@ -159,7 +188,6 @@ std::vector<PlacedText> TextLayout::layout(const std::vector<TextRun>& runs, con
         }
         top = bottom;
     }
-    return pieces;
 }
 
 }  // namespace eng

@@ -41,6 +41,10 @@ public:
     static std::vector<PlacedText> layout(const std::vector<TextRun>& runs, const Rect& box,
                                           TextAnchor anchor, const Measure& measure,
                                           bool wrap = false);
+    // The same into `out`, reusing its pieces' strings, so that laying out a label again (a
+    // counter that changes every frame) allocates nothing once the buffers are big enough.
+    static void layout(const std::vector<TextRun>& runs, const Rect& box, TextAnchor anchor,
+                       const Measure& measure, bool wrap, std::vector<PlacedText>& out);
 };
 
 }  // namespace eng

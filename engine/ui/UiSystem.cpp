@@ -45,8 +45,13 @@ void UiSystem::collectCanvasesIn(GameObject& o) {
 void UiSystem::collectCanvases() {
     canvases_.clear();
     for (size_t i = 0; i < world_.rootCount(); ++i) collectCanvasesIn(*world_.root(i));
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // A stable insertion sort: canvases are few, and std::stable_sort takes a heap buffer.
+    for (size_t i = 1; i < canvases_.size(); ++i) {
+        Canvas* c = canvases_[i];
+        size_t j = i;
+        for (; j > 0 && c->sortOrder < canvases_[j - 1]->sortOrder; --j) canvases_[j] = canvases_[j - 1];
+        canvases_[j] = c;
+    }
 }
 
 void UiSystem::walk(GameObject& o, const Rect& parentRect, float scale, CanvasGroup::Effect effect,

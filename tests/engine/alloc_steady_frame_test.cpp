@@ -1,0 +1,144 @@
+// A steady frame allocates nothing: global operator new is counted over 120 frames of a scene
+// that has settled, through the headless engine, with and without the offscreen render path.
+// Not counted, because something new appears in them: frames in which the game builds an
+// object (a coin's burst from a template) and the frame after, in which it starts (told apart
+// by the world's list of live objects), and frames that make a texture (a sprite's first
+// rasterisation, a text line with no spare texture to refill).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "bench/AllocCounter.h"
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteCache.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/scene/BuildList.h"
+#include "engine/scene/SceneManager.h"
+
+namespace {
+
+// A finger held on the screen, swaying left and right: drags through the UI routing and a
+// ball steered across the level.
+class SwayingFinger : public eng::InputBackend {
+public:
+    bool holding = false;
+    long frame = 0;
+    void poll(eng::InputFrame& out) override {
+        ++frame;
+        out.touches = holding ? 1 : 0;
+        out.pointer = {270.0f * (0.5f + 0.35f * std::sin(static_cast<float>(frame) * 0.05f)), 150.0f};
+        out.keysPressed = 0;
+    }
+};
+
+struct Case {
+    const char* name;
+    bool level;  // the shipped first level, else the engine demo
+    bool render;
+    bool finger;
+    int settleFrames;
+};
+
+// The live objects by handle: a frame that built or removed one changes the list.
+std::vector<eng::ObjectHandle> objectsOf(eng::World& w) {
+    std::vector<eng::ObjectHandle> out;
+    w.forEachObject([&out](eng::GameObject& o) { out.push_back(o.handle()); });
+    return out;
+}
+
+class AllocSteadyFrameTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(AllocSteadyFrameTest, SettledSceneFramesAllocateNothing) {
+    if (!alloccount::kCounting) GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+    const Case& c = GetParam();
+    eng::setLogToStderr(false);
+    eng::EngineConfig config;
+    config.headless = true;
+    config.render = c.render;
+    // A quarter of the pixels: the software renderer's fill rate would dominate the test's time.
+    config.screenWidth = 270;
+    config.screenHeight = 480;
+    config.adsMode = "instant,autoclose";
+    std::string error;
+    auto engine = eng::Engine::create(config, error);
+    ASSERT_TRUE(engine) << error;
+    SwayingFinger finger;
+    finger.holding = c.finger;
+    engine->input().setBackend(&finger);
+    eng::SceneManager& scenes = engine->scenes();
+    int index = 0;
+    if (c.level) {
+        ASSERT_TRUE(scenes.loadBuildList("scenes/build_list.json"));
+        index = scenes.indexOf("Level 1");
+        ASSERT_GE(index, 0);
+    } else {
+        auto list = eng::BuildList::parse(
+            nlohmann::json::parse(R"([{"index": 0, "name": "Demo", "file": "scenes/demo.json"}])"), "demo", error);
+        ASSERT_TRUE(list) << error;
+        scenes.setBuildList(std::move(*list));
+    }
+    ASSERT_TRUE(scenes.loadSceneNow(index));
+    eng::World& world = engine->world();
+    auto texturesMade = [&]() -> uint64_t {
+        eng::RenderSystem* rs = engine->renderSystem();
+        return rs ? rs->renderer().sprites().loads() + rs->renderer().text().texturesMade() : 0;
+    };
+    auto frame = [&] {
+        engine->frame(1.0f / 60.0f);
+        if (c.render) engine->render();
+    };
+    // Settle without drawing, then draw long enough for every texture to be made and for the
+    // text renderer's line cache to have let go of its first lines (after 120 drawn frames):
+    // from then on a counter that changes every frame takes back expired lines.
+    for (int i = 0; i < c.settleFrames; ++i) engine->frame(1.0f / 60.0f);
+    for (int i = 0; c.render && i < 130; ++i) frame();
+
+    // DS_ALLOC_TRACE=1: break on alloccount::traced in a debugger to see where frames allocate.
+    const char* trace = std::getenv("DS_ALLOC_TRACE");
+    const bool tracing = trace && *trace && *trace != '0';
+    const uint64_t generation = world.sceneGeneration();
+    uint64_t steadyAllocs = 0;
+    int steadyFrames = 0;
+    bool objectsChanged = false;
+    for (int i = 0; i < 120; ++i) {
+        const std::vector<eng::ObjectHandle> before = objectsOf(world);
+        const uint64_t textures = texturesMade();
+        const uint64_t news = alloccount::news();
+        alloccount::setTracing(tracing);
+        frame();
+        alloccount::setTracing(false);
+        const uint64_t made = alloccount::news() - news;
+        // Not counted: a frame that built or removed an object, and the next one, in which
+        // a new object starts (a burst emits its particles).
+        const bool changedBefore = objectsChanged;
+        objectsChanged = objectsOf(world) != before;
+        if (objectsChanged || changedBefore) continue;
+        // Nor a frame that made a texture: a sprite seen for the first time (or at a new
+        // size), a line of text for which no expired line's texture would do.
+        if (texturesMade() != textures) continue;
+        steadyAllocs += made;
+        ++steadyFrames;
+    }
+    eng::setLogToStderr(true);
+    ASSERT_EQ(world.sceneGeneration(), generation) << "the scene changed while counting";
+    EXPECT_GE(steadyFrames, 90) << "too few frames without objects coming or going";
+    EXPECT_EQ(steadyAllocs, 0u) << "operator new calls over " << steadyFrames << " steady frames";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, AllocSteadyFrameTest,
+                         ::testing::Values(Case{"DemoHeadless", false, false, false, 360},
+                                           Case{"DemoRendered", false, true, true, 360},
+                                           Case{"LevelHeadless", true, false, true, 240},
+                                           Case{"LevelRendered", true, true, true, 240}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -145,8 +145,16 @@ bool WavCodec::readFile(const std::string& path, PcmBuffer& out, std::string& er
         error = path + ": cannot open";
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    // One read of the whole file: music clips are megabytes, too many to read a byte at a time.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    if (!bytes.empty()) in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (size < 0 || (!bytes.empty() && in.gcount() != static_cast<std::streamsize>(bytes.size()))) {
+        error = path + ": cannot read";
+        return false;
+    }
     std::string why;
     if (!decode(bytes, out, why)) {
         error = path + ": " + why;

@@ -73,6 +73,7 @@ App::~App() {
 }
 
 bool App::start(std::string& error) {
+    startEntry_ = eng::monotonicSeconds();
     eng::EngineConfig config;
     config.headless = options_.headless;
     config.render = options_.headless && !options_.screenshotFile.empty();
@@ -141,6 +142,11 @@ bool App::start(std::string& error) {
         error = "scene " + std::to_string(first) + " could not be loaded (see the log above)";
         return false;
     }
+    firstSceneMs_ = scenes.lastSwapMs();
+    swapsSeen_ = scenes.swapCount();
+    // Frame times are kept for the report: room for a long run up front, not per frame.
+    frameMs_.reserve(static_cast<size_t>(options_.frames.value_or(1 << 16)));
+    wholeFrameMs_.reserve(frameMs_.capacity());
     lastTime_ = eng::monotonicSeconds();
     return true;
 }
@@ -173,6 +179,10 @@ bool App::step() {
     const double t0 = eng::monotonicSeconds();
     engine_->frame(delta);
     frameMs_.push_back(static_cast<float>((eng::monotonicSeconds() - t0) * 1000.0));
+    if (engine_->scenes().swapCount() != swapsSeen_) {
+        swapsSeen_ = engine_->scenes().swapCount();
+        longestSwitchMs_ = std::max(longestSwitchMs_, engine_->scenes().lastSwapMs());
+    }
     ++framesRun_;
 
     auto& input = engine_->input();
@@ -182,6 +192,9 @@ bool App::step() {
 
     const bool lastFrame = finishFrameLimits();
     if (engine_->window() && (!options_.headless || lastFrame)) engine_->render();
+    const double frameEnd = eng::monotonicSeconds();
+    wholeFrameMs_.push_back(static_cast<float>((frameEnd - now) * 1000.0));
+    if (startupMs_ < 0.0) startupMs_ = (frameEnd - startEntry_) * 1000.0;
     if (!options_.headless) {
         // Cap the loop to the game's requested frame rate.
         const int fps = engine_->world().time().targetFrameRate;
@@ -232,14 +245,23 @@ std::string App::reportJson() const {
     j["sceneIndex"] = world.sceneIndex();
     j["sceneName"] = world.sceneName();
     j["frames"] = framesRun_;
-    std::vector<float> sorted = frameMs_;
-    std::sort(sorted.begin(), sorted.end());
-    double mean = 0.0;
-    for (float f : sorted) mean += f;
-    if (!sorted.empty()) mean /= static_cast<double>(sorted.size());
-    const float p99 = sorted.empty() ? 0.0f : sorted[std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * sorted.size())) - 1)];
-    j["frameTime"] = {{"meanMs", mean}, {"p99Ms", p99}, {"maxMs", sorted.empty() ? 0.0f : sorted.back()},
-                      {"measures", "update plus physics"}};
+    auto timeStats = [](std::vector<float> sorted, const char* measures) {
+        std::sort(sorted.begin(), sorted.end());
+        double mean = 0.0;
+        for (float f : sorted) mean += f;
+        if (!sorted.empty()) mean /= static_cast<double>(sorted.size());
+        const float p99 = sorted.empty() ? 0.0f : sorted[std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * sorted.size())) - 1)];
+        return nlohmann::json{{"meanMs", mean}, {"p99Ms", p99}, {"maxMs", sorted.empty() ? 0.0f : sorted.back()},
+                              {"measures", measures}};
+    };
+    j["frameTime"] = timeStats(frameMs_, "update plus physics");
+    j["wholeFrameTime"] = timeStats(wholeFrameMs_, "events, update, render and present, without the frame-rate cap's sleep");
+    // Cold start: start() entry to the end of the first frame (null if no frame ran).
+    j["startupMs"] = startupMs_ >= 0.0 ? nlohmann::json(startupMs_) : nlohmann::json(nullptr);
+    // The longest scene change after the first scene: reading, building and swapping in a
+    // scene, without the fade around it (0 if the run stayed in its first scene).
+    j["sceneSwitchMs"] = longestSwitchMs_;
+    j["firstSceneMs"] = firstSceneMs_;
     j["peakResidentKb"] = peakResidentKb();
     if (auto* rs = engine_->renderSystem()) {
         j["drawCalls"] = rs->stats().drawCalls;

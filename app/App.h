@@ -1,6 +1,7 @@
 #pragma once
 // The program: builds the engine for the command line, loads the first scene, runs the main
 // loop and writes the report. The end-to-end tests drive the same class.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,12 @@ private:
     std::unique_ptr<SettingsStore> settingsStore_;
     std::unique_ptr<QuitRequest> quitRequest_;
     std::vector<float> frameMs_;  // update + physics time of each frame
+    std::vector<float> wholeFrameMs_;  // events, update, render and present (no frame-cap sleep)
+    double startEntry_ = 0.0;     // monotonic seconds when start() was entered
+    double startupMs_ = -1.0;     // start() entry to the end of the first frame
+    double firstSceneMs_ = 0.0;   // building and swapping in the first scene
+    double longestSwitchMs_ = 0.0;  // the longest scene change after the first scene
+    uint64_t swapsSeen_ = 0;
     long framesRun_ = 0;
     bool suspended_ = false;
     bool quit_ = false;

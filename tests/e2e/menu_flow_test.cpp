@@ -493,12 +493,12 @@ TEST_F(MenuFlow, TheDeveloperShortcutShowsOnlyWithDevAndOpensEveryLevel) {
     const auto saved = readProgress(db());
     EXPECT_EQ(saved.at("Coin"), 1000000);
     EXPECT_EQ(saved.at("ReachedLevel"), 40);
-    // Labels drawn already keep their state until the menu loads again; play starts level 40,
-    // which the build list does not have yet, so the menu stays.
+    // Level 40 is not shipped yet: Play goes to the last level of the build list instead.
     game.tap("Canvas/Main Menu/Play");
     game.frames(10);
-    EXPECT_EQ(game.world().sceneName(), "Menu");
-    EXPECT_FALSE(game.shown("Overlay/Loading"));
+    EXPECT_TRUE(game.shown("Overlay/Loading"));
+    game.frames(200);
+    EXPECT_EQ(game.world().sceneName(), "Level 5");
 }
 
 }  // namespace

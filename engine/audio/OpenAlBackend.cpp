@@ -12,6 +12,12 @@
 
 namespace eng {
 
+namespace {
+// Clips longer than this (about three seconds of stereo) get their device buffer when first
+// played rather than when set on a voice.
+constexpr size_t kUploadOnPlayBytes = 512 * 1024;
+}  // namespace
+
 struct OpenAlBackend::Impl {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
@@ -26,6 +32,8 @@ struct OpenAlBackend::Impl {
     struct Source {
         ALuint id = 0;
         const AudioClip* clip = nullptr;
+        // A long clip set but not played yet: its buffer is made at the first play.
+        std::shared_ptr<const AudioClip> pending;
     };
     std::unordered_map<const AudioClip*, Buffer> buffers;
     std::unordered_map<VoiceId, Source> sources;
@@ -160,7 +168,7 @@ VoiceId OpenAlBackend::createVoice() {
         alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
         alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
     }
-    impl_->sources.emplace(id, Impl::Source{s, nullptr});
+    impl_->sources.emplace(id, Impl::Source{s, nullptr, nullptr});
     return id;
 }
 
@@ -184,6 +192,16 @@ void OpenAlBackend::setClip(VoiceId voice, std::shared_ptr<const AudioClip> clip
     const ALuint s = it->second.id;
     alSourceStop(s);
     impl_->held.erase(voice);
+    it->second.pending.reset();
+    // The device keeps its own copy of every uploaded clip. Long clips (music) are uploaded
+    // when first played, so the tracks a scene sets up but never plays cost no second copy.
+    if (clip && clip->samples().size() * sizeof(int16_t) > kUploadOnPlayBytes &&
+        impl_->buffers.find(clip.get()) == impl_->buffers.end()) {
+        alSourcei(s, AL_BUFFER, 0);
+        it->second.clip = clip.get();
+        it->second.pending = std::move(clip);
+        return;
+    }
     const ALuint buffer = clip ? impl_->bufferFor(clip) : 0;
     alSourcei(s, AL_BUFFER, ALint(buffer));
     it->second.clip = buffer ? clip.get() : nullptr;
@@ -215,6 +233,15 @@ void OpenAlBackend::play(VoiceId voice) {
     if (it == impl_->sources.end() || !it->second.id || !it->second.clip) return;
     impl_->bind();
     const ALuint s = it->second.id;
+    if (it->second.pending) {
+        const ALuint buffer = impl_->bufferFor(it->second.pending);
+        it->second.pending.reset();
+        alSourcei(s, AL_BUFFER, ALint(buffer));
+        if (!buffer) {
+            it->second.clip = nullptr;
+            return;
+        }
+    }
     alSourceRewind(s);
     if (impl_->paused) {
         impl_->held.insert(voice);

@@ -369,7 +369,7 @@ eng::InputScript toScript(const std::vector<eng::InputFrame>& inputs, long endFr
 
 constexpr long kWaitBeforeTap = 30;     // frames between a screen showing and the tap on it
 constexpr long kTapFrames = 3;          // a tap holds the pointer this many frames
-constexpr long kSeekRange = 6;          // start steering into a hazard this far below the ball
+constexpr float kSeekRange = 6.0f;      // start steering into a hazard this far below the ball
 constexpr long kDeadLimit = 60 * 20;    // the revive must come within this many frames
 constexpr long kLeaveLimit = 60 * 20;   // and the next level load within this many
 constexpr float kLetGoAboveFinish = 1.5f;  // world units between the ball and the finish
@@ -474,7 +474,7 @@ StoryAttempt runStory(const BotOptions& opt, const std::vector<eng::InputFrame>&
                     fail(StoryAttempt::Outcome::Missed, frame);
                     break;
                 }
-                const bool seeking = target && v.moving && v.ball.y - target->pos.y < static_cast<float>(kSeekRange);
+                const bool seeking = target && v.moving && v.ball.y - target->pos.y < kSeekRange;
                 const float x = seeking ? decideSeek(v, tune, *target) : decide(v, tune);
                 in.touches = 1;
                 in.pointer = screenPointAtWorld(world, x, v.ball.y);

@@ -163,7 +163,11 @@ void GameControl::onFrame() {
     distanceIncrease();
     if (gameWin) {
         auto* input = world().service<eng::Input>();
-        if (input && input->touchCount() > 0) winTransition();
+        const bool touching = input && input->touchCount() > 0;
+        // The finger that was steering when the ball landed must lift first, so the player sees
+        // the win screen; the next touch on it moves on.
+        if (!touching) touchHeldSinceWin_ = false;
+        if (touching && !touchHeldSinceWin_) winTransition();
     }
     if (magnetAbility) magnetDurationReduced();
     if (lightningAbility) lightningDurationReduced();
@@ -445,6 +449,7 @@ void GameControl::playerWin(float /*positionX*/, float /*positionY*/) {
     createGroundParticle(0.0f, fy + 8.57f);
     bankScore();
     gameWin = true;
+    if (auto* input = world().service<eng::Input>()) touchHeldSinceWin_ = input->touchCount() > 0;
     play("Win Sound");
     showObject(winScreen, true);
 }

@@ -189,4 +189,6 @@ private:
 
     // A touch held on the win screen moves on once, not once per frame.
     bool winTransitionStarted_ = false;
+    // A touch that was already down at the win does not count as a touch on the win screen.
+    bool touchHeldSinceWin_ = false;
 };

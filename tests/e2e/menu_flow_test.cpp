@@ -394,8 +394,13 @@ TEST_F(MenuFlow, CoinsBuyAnUpgradeAndASkinAndMoneyBallScoresDoubleInLevelOne) {
         EXPECT_GE(score, scoreAfterFirstDrop);
         won = gc->gameWin;
         if (won) {
-            // The finger that steered the ball onto the finish is still down: that touch
-            // opens the next level and moves on to it through the loading screen.
+            // The steering finger has lifted; a tap on the win screen opens the next level
+            // and moves on to it through the loading screen.
+            game.frames(30);
+            EXPECT_EQ(game.world().sceneName(), "Level 1") << "the win screen waits for a touch";
+            game.press({270.0f, 480.0f});
+            game.frames(2);
+            game.release();
             ASSERT_TRUE(game.frameUntil([&] { return game.world().sceneName() == "Level 2"; }, 600));
         } else {
             game.frames(30);

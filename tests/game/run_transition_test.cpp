@@ -61,6 +61,23 @@ TEST_F(RunTransitionTest, ATouchOnTheWinScreenLoadsTheNextLevelOnceWhileHeld) {
     EXPECT_EQ(run.countNamed("Marker Level 2"), 1);
 }
 
+TEST_F(RunTransitionTest, AFingerStillDownFromSteeringMustLiftBeforeTheWinScreenTakesATouch) {
+    buildLevel(1);
+    run.touch(1);
+    run.frame();
+    gc().playerWin(0.0f, 0.0f);
+    run.frames(30);  // the steering finger stays down: the win screen stays
+    EXPECT_FALSE(gc().nextLevelLoadStarted());
+    EXPECT_TRUE(run.level.winScreen->activeSelf());
+    run.touch(0);
+    run.frames(5);
+    EXPECT_FALSE(gc().nextLevelLoadStarted());
+    run.touch(1);
+    run.frame();
+    EXPECT_TRUE(gc().nextLevelLoadStarted());
+    EXPECT_EQ(run.prefs.getInt("ReachedLevel", 1), 2);
+}
+
 TEST_F(RunTransitionTest, ReachedLevelOnlyRises) {
     struct Case {
         int level;
@@ -74,6 +91,7 @@ TEST_F(RunTransitionTest, ReachedLevelOnlyRises) {
         if (c.stored) run.prefs.setInt("ReachedLevel", c.stored);
         run.release();
         buildLevel(c.level);
+        run.frame();  // the last case's finger has lifted before this win
         gc().playerWin(0.0f, 0.0f);
         run.touch(2);
         run.frame();
@@ -97,6 +115,7 @@ TEST_F(RunTransitionTest, AboutOneMoveInTwoShowsTheNextLevelAdvert) {
     for (int i = 0; i < tries; ++i) {
         run.release();
         buildLevel(1);
+        run.frame();  // the last try's finger has lifted before this win
         run.ads.shown.clear();
         gc().playerWin(0.0f, 0.0f);
         run.touch(1);

@@ -5,12 +5,16 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputFrame.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteCache.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/scene/BuildList.h"
 #include "engine/scene/SceneManager.h"
 
@@ -94,6 +98,19 @@ inline bool startScene(SceneRun& run, SceneKind kind, bool render, std::string& 
         return false;
     }
     return true;
+}
+
+// The live objects by handle: a frame that built or removed one changes the list.
+inline std::vector<eng::ObjectHandle> objectsOf(eng::World& w) {
+    std::vector<eng::ObjectHandle> out;
+    w.forEachObject([&out](eng::GameObject& o) { out.push_back(o.handle()); });
+    return out;
+}
+
+// Textures made so far by the sprite cache and the text renderer (0 without rendering).
+inline uint64_t texturesMade(SceneRun& run) {
+    eng::RenderSystem* rs = run.engine->renderSystem();
+    return rs ? rs->renderer().sprites().loads() + rs->renderer().text().texturesMade() : 0;
 }
 
 inline void frame(SceneRun& run, bool render) {

@@ -3,7 +3,8 @@
 // start of an engine with its first scene and frame, and a scene switch.
 //
 // DS_ALLOC_TRACE=1 turns on alloccount tracing during the counted frames, for a breakpoint on
-// alloccount::traced in a debugger.
+// alloccount::traced in a debugger, and lists the steady frames that allocated;
+// DS_ALLOC_TRACE_FRAME=n then traces only the n-th counted frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,6 +23,12 @@ constexpr int kCountedFrames = 120;
 // been steered down past the first platforms.
 int warmupFrames(bench::SceneKind kind) { return kind == bench::SceneKind::Demo ? 360 : 600; }
 
+// DS_ALLOC_TRACE_FRAME=n traces only the n-th counted frame.
+int traceFrameWanted() {
+    const char* v = std::getenv("DS_ALLOC_TRACE_FRAME");
+    return v && *v ? std::atoi(v) : -1;
+}
+
 bool tracingWanted() {
     const char* v = std::getenv("DS_ALLOC_TRACE");
     return v && *v && *v != '0';
@@ -39,19 +46,43 @@ void steadyFrame(benchmark::State& state, bench::SceneKind kind, bool render) {
     for (int i = 0; i < warmupFrames(kind); ++i) bench::frame(run, render);
 
     // Counted frames first, apart from the timing loop, so every repetition reports the same.
-    const uint64_t generation = run.engine->world().sceneGeneration();
-    alloccount::setTracing(tracingWanted());
-    const uint64_t before = alloccount::news();
-    for (int i = 0; i < kCountedFrames; ++i) bench::frame(run, render);
-    const uint64_t counted = alloccount::news() - before;
+    // news_steady leaves out the frames in which something new appears, as the allocation
+    // test does: an object built or removed (and the frame after, when it starts), a texture
+    // made (a sprite's first rasterisation, a text line with no spare texture).
+    eng::World& world = run.engine->world();
+    const uint64_t generation = world.sceneGeneration();
+    const int traceFrame = traceFrameWanted();
+    alloccount::setTracing(tracingWanted() && traceFrame < 0);
+    const uint64_t texturesBefore = bench::texturesMade(run);
+    uint64_t counted = 0, steady = 0;
+    int steadyFrames = 0;
+    bool changed = false;
+    for (int i = 0; i < kCountedFrames; ++i) {
+        const std::vector<eng::ObjectHandle> objects = bench::objectsOf(world);
+        const uint64_t textures = bench::texturesMade(run);
+        const uint64_t before = alloccount::news();
+        if (traceFrame >= 0) alloccount::setTracing(i == traceFrame);
+        bench::frame(run, render);
+        const uint64_t made = alloccount::news() - before;
+        counted += made;
+        const bool changedBefore = changed;
+        changed = bench::objectsOf(world) != objects;
+        if (changed || changedBefore || bench::texturesMade(run) != textures) continue;
+        steady += made;
+        ++steadyFrames;
+        if (made > 0 && tracingWanted()) std::fprintf(stderr, "steady frame %d: %llu news\n", i, static_cast<unsigned long long>(made));
+    }
     alloccount::setTracing(false);
-    const bool sceneStayed = run.engine->world().sceneGeneration() == generation;
+    const bool sceneStayed = world.sceneGeneration() == generation;
 
     const uint64_t loopBefore = alloccount::news();
     for (auto _ : state) bench::frame(run, render);
     const uint64_t loopAllocs = alloccount::news() - loopBefore;
 
     state.counters["news_in_120"] = static_cast<double>(counted);
+    state.counters["news_steady"] = static_cast<double>(steady);
+    state.counters["textures_in_120"] = static_cast<double>(bench::texturesMade(run) - texturesBefore);
+    state.counters["steady_frames"] = steadyFrames;
     state.counters["news_per_frame"] =
         benchmark::Counter(static_cast<double>(loopAllocs), benchmark::Counter::kAvgIterations);
     state.counters["scene_stayed"] = sceneStayed ? 1 : 0;

@@ -95,6 +95,11 @@ int SpriteRenderer::draw(const WorldView& view) {
         const float q = quantizeScale(k);
         if (!resolved_.valid() || q != resolvedScale_ || !(resolvedRef_ == sprite)) {
             resolved_ = view.sprites->getScaled(sprite, q);
+            // The copy keeps its buffer from draw to draw; grown with room to spare, so a
+            // pooled object that comes back with another sprite does not allocate each time.
+            if (resolvedRef_.path.capacity() < sprite.path.size()) {
+                resolvedRef_.path.reserve(std::max<size_t>(2 * sprite.path.size(), 128));
+            }
             resolvedRef_ = sprite;
             resolvedScale_ = q;
         }

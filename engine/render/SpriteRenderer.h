@@ -23,6 +23,10 @@ enum class SpriteDrawMode { Simple, Sliced };
 
 class SpriteRenderer : public Renderable, public Tintable {
 public:
+    // Room for a sprite path in the copy draw() keeps, made with the object: a pooled object
+    // that comes back with another sprite then draws without allocating.
+    SpriteRenderer() { resolvedRef_.path.reserve(160); }
+
     SpriteRef sprite;
     Color color = Color::white();
     bool flipX = false;

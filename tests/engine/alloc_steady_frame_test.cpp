@@ -31,11 +31,12 @@ namespace {
 class SwayingFinger : public eng::InputBackend {
 public:
     bool holding = false;
+    float width = 540.0f;
     long frame = 0;
     void poll(eng::InputFrame& out) override {
         ++frame;
         out.touches = holding ? 1 : 0;
-        out.pointer = {270.0f * (0.5f + 0.35f * std::sin(static_cast<float>(frame) * 0.05f)), 150.0f};
+        out.pointer = {width * (0.5f + 0.35f * std::sin(static_cast<float>(frame) * 0.05f)), width * 0.5f};
         out.keysPressed = 0;
     }
 };
@@ -46,6 +47,7 @@ struct Case {
     bool render;
     bool finger;
     int settleFrames;
+    int width;  // the screen is width x (width * 16 / 9)
 };
 
 // The live objects by handle: a frame that built or removed one changes the list.
@@ -64,15 +66,17 @@ TEST_P(AllocSteadyFrameTest, SettledSceneFramesAllocateNothing) {
     eng::EngineConfig config;
     config.headless = true;
     config.render = c.render;
-    // A quarter of the pixels: the software renderer's fill rate would dominate the test's time.
-    config.screenWidth = 270;
-    config.screenHeight = 480;
+    // The demo at a quarter of the pixels: the software renderer's fill rate would dominate
+    // the test's time.
+    config.screenWidth = c.width;
+    config.screenHeight = c.width * 16 / 9;
     config.adsMode = "instant,autoclose";
     std::string error;
     auto engine = eng::Engine::create(config, error);
     ASSERT_TRUE(engine) << error;
     SwayingFinger finger;
     finger.holding = c.finger;
+    finger.width = static_cast<float>(c.width);
     engine->input().setBackend(&finger);
     eng::SceneManager& scenes = engine->scenes();
     int index = 0;
@@ -130,15 +134,16 @@ TEST_P(AllocSteadyFrameTest, SettledSceneFramesAllocateNothing) {
     }
     eng::setLogToStderr(true);
     ASSERT_EQ(world.sceneGeneration(), generation) << "the scene changed while counting";
-    EXPECT_GE(steadyFrames, 90) << "too few frames without objects coming or going";
+    // Enough frames left to mean something (a busy stretch of a level makes textures often).
+    EXPECT_GE(steadyFrames, 50) << "too few frames in which nothing new appeared";
     EXPECT_EQ(steadyAllocs, 0u) << "operator new calls over " << steadyFrames << " steady frames";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, AllocSteadyFrameTest,
-                         ::testing::Values(Case{"DemoHeadless", false, false, false, 360},
-                                           Case{"DemoRendered", false, true, true, 360},
-                                           Case{"LevelHeadless", true, false, true, 240},
-                                           Case{"LevelRendered", true, true, true, 240}),
+                         ::testing::Values(Case{"DemoHeadless", false, false, false, 360, 270},
+                                           Case{"DemoRendered", false, true, true, 360, 270},
+                                           Case{"LevelHeadless", true, false, true, 240, 540},
+                                           Case{"LevelRendered", true, true, true, 240, 540}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -145,7 +145,10 @@ bool App::start(std::string& error) {
     firstSceneMs_ = scenes.lastSwapMs();
     swapsSeen_ = scenes.swapCount();
     // Frame times are kept for the report: room for a long run up front, not per frame.
-    frameMs_.reserve(static_cast<size_t>(options_.frames.value_or(1 << 16)));
+    // Room for the run's frames up front (a steady frame then allocates nothing), within reason:
+    // a huge --frames must not ask for gigabytes before the first frame.
+    constexpr long kReservedFrames = 1L << 20;
+    frameMs_.reserve(static_cast<size_t>(std::min(options_.frames.value_or(1L << 16), kReservedFrames)));
     wholeFrameMs_.reserve(frameMs_.capacity());
     lastTime_ = eng::monotonicSeconds();
     return true;

@@ -1,0 +1,76 @@
+// The report's start and scene-change timings: present, in order, and zero or null when the
+// run did not do the thing they time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "app/App.h"
+#include "engine/core/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kDieReviveWin = std::string(DS_TEST_DATA) + "/e2e/level1_die_revive_win.txt";
+
+class ReportTiming : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::setLogToStderr(false);
+        dir = fs::temp_directory_path() / ("ds-report-timing-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        eng::setLogToStderr(true);
+    }
+    nlohmann::json run(app::Options o) {
+        o.headless = true;
+        o.dataDir = dir.string();
+        app::App a(o);
+        std::string error;
+        EXPECT_TRUE(a.start(error)) << error;
+        EXPECT_EQ(a.run(), 0);
+        return nlohmann::json::parse(a.reportJson());
+    }
+    fs::path dir;
+};
+
+TEST_F(ReportTiming, ALevelWonIntoTheNextTimesTheStartAndTheSwitch) {
+    app::Options o;
+    o.scene = 1;
+    o.seed = 1;
+    o.inputScript = kDieReviveWin;
+    const auto j = run(o);
+    ASSERT_EQ(j["sceneName"], "Level 2") << "the script should end in the next level";
+    const double startup = j["startupMs"].get<double>();
+    const double first = j["firstSceneMs"].get<double>();
+    const double change = j["sceneSwitchMs"].get<double>();
+    EXPECT_GT(first, 0.0);
+    EXPECT_GE(startup, first) << "the start includes building the first scene";
+    EXPECT_GT(change, 0.0);
+    EXPECT_LT(change, 10000.0);
+    EXPECT_GE(j["wholeFrameTime"]["maxMs"].get<double>(), j["frameTime"]["maxMs"].get<double>());
+    EXPECT_GE(j["wholeFrameTime"]["meanMs"].get<double>(), j["frameTime"]["meanMs"].get<double>());
+}
+
+TEST_F(ReportTiming, ARunThatStaysInItsSceneHasNoSwitchAndNoFramesNoStart) {
+    app::Options o;
+    o.scene = 1;
+    o.frames = 30;
+    auto j = run(o);
+    EXPECT_EQ(j["sceneName"], "Level 1");
+    EXPECT_EQ(j["sceneSwitchMs"].get<double>(), 0.0);
+    EXPECT_GT(j["startupMs"].get<double>(), 0.0);
+
+    o.frames = 0;
+    j = run(o);
+    EXPECT_TRUE(j["startupMs"].is_null()) << "no frame ran, so there is no first frame to time";
+    EXPECT_GT(j["firstSceneMs"].get<double>(), 0.0);
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 #include "engine/audio/WavCodec.h"
 
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -105,8 +107,13 @@ bool WavCodec::decode(const std::vector<uint8_t>& bytes, PcmBuffer& out, std::st
             pcm.sampleRate = int(rate);
             pcm.channels = channels;
             pcm.samples.resize(chunkSize / 2);
-            for (size_t i = 0; i < pcm.samples.size(); ++i) {
-                pcm.samples[i] = int16_t(readU16(d + body + 2 * i));
+            if constexpr (std::endian::native == std::endian::little) {
+                // The file's byte order: the samples copy as they are.
+                std::memcpy(pcm.samples.data(), d + body, pcm.samples.size() * 2);
+            } else {
+                for (size_t i = 0; i < pcm.samples.size(); ++i) {
+                    pcm.samples[i] = int16_t(readU16(d + body + 2 * i));
+                }
             }
             out = std::move(pcm);
             return true;

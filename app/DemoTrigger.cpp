@@ -22,7 +22,7 @@ ENG_REGISTER_COMPONENT(DemoTrigger, [](auto& t) {
 
 void DemoTrigger::onTriggerEnter(eng::Collider& other) {
     ++hits;
-    eng::logInfo("demo trigger: '" + other.gameObject().name + "' entered (" + std::to_string(hits) + ")");
+    eng::logInfo("demo trigger: '" + other.sceneObject().name + "' entered (" + std::to_string(hits) + ")");
     if (auto* sound = getComponent<eng::AudioSource>()) sound->play();
     if (burst) eng::instantiate(world(), burst, other.transform().position());
     if (label) label->text = "Hits: " + std::to_string(hits);

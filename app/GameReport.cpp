@@ -8,7 +8,7 @@ namespace app {
 
 void addGameReport(eng::World& world, nlohmann::json& report) {
     GameControl* gc = GameControl::instance.get();
-    if (!gc || gc->gameObject().world() != &world) return;
+    if (!gc || gc->sceneObject().world() != &world) return;
     report["playerFall"] = gc->playerFall;
     report["gameOver"] = gc->gameOver;
     report["gameWin"] = gc->gameWin;

@@ -29,7 +29,7 @@ struct Hasher {
 uint64_t stateHash(const eng::World& world, eng::PrefStore* prefs) {
     Hasher hs;
     hs.i64(world.sceneIndex());
-    world.forEachObject([&](eng::GameObject& o) {
+    world.forEachObject([&](eng::SceneObject& o) {
         hs.str(o.name);
         hs.i64(o.activeSelf() ? 1 : 0);
         const eng::Vec3 p = o.transform().position();

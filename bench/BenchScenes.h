@@ -103,7 +103,7 @@ inline bool startScene(SceneRun& run, SceneKind kind, bool render, std::string& 
 // The live objects by handle: a frame that built or removed one changes the list.
 inline std::vector<eng::ObjectHandle> objectsOf(eng::World& w) {
     std::vector<eng::ObjectHandle> out;
-    w.forEachObject([&out](eng::GameObject& o) { out.push_back(o.handle()); });
+    w.forEachObject([&out](eng::SceneObject& o) { out.push_back(o.handle()); });
     return out;
 }
 

@@ -27,11 +27,11 @@ AudioSource::~AudioSource() = default;
 
 bool AudioSource::acquire() {
     if (voice_) return true;
-    World* world = gameObject().world();
+    World* world = sceneObject().world();
     AudioSystem* system = world ? world->service<AudioSystem>() : nullptr;
     if (!system) {
         if (!warnedNoSystem_) {
-            logWarning("audio: AudioSource on '" + gameObject().name +
+            logWarning("audio: AudioSource on '" + sceneObject().name +
                        "' has no AudioSystem to play through");
             warnedNoSystem_ = true;
         }
@@ -51,7 +51,7 @@ void AudioSource::sync() {
 }
 
 void AudioSource::onCreate() {
-    if (gameObject().world() && gameObject().world()->service<AudioSystem>()) acquire();
+    if (sceneObject().world() && sceneObject().world()->service<AudioSystem>()) acquire();
 }
 
 void AudioSource::play() {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "engine/core/Events.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Routine.h"
 
 namespace eng {
@@ -31,7 +31,7 @@ public:
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
-    GameObject& gameObject() const { return *owner_; }
+    SceneObject& sceneObject() const { return *owner_; }
     Transform& transform() const { return owner_->transform(); }
     // The world the component's object lives in. Only valid once the object joined a world.
     World& world() const { return *owner_->world(); }
@@ -71,9 +71,9 @@ public:
     bool started() const { return started_; }
 
 private:
-    friend class GameObject;
+    friend class SceneObject;
     friend class World;
-    GameObject* owner_ = nullptr;
+    SceneObject* owner_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;

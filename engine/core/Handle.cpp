@@ -5,7 +5,7 @@
 namespace eng::handles {
 namespace {
 struct Slot {
-    GameObject* object = nullptr;
+    SceneObject* object = nullptr;
     uint32_t generation = 1;
 };
 std::vector<Slot>& slots() {
@@ -18,7 +18,7 @@ std::vector<uint32_t>& freeList() {
 }
 }  // namespace
 
-uint32_t acquire(GameObject* object, uint32_t& generation) {
+uint32_t acquire(SceneObject* object, uint32_t& generation) {
     auto& table = slots();
     uint32_t index;
     if (!freeList().empty()) {
@@ -46,7 +46,7 @@ void release(uint32_t index) {
     freeList().push_back(index);
 }
 
-GameObject* resolve(uint32_t index, uint32_t generation) {
+SceneObject* resolve(uint32_t index, uint32_t generation) {
     auto& table = slots();
     if (index == 0 || index >= table.size()) return nullptr;
     const Slot& s = table[index];
@@ -62,13 +62,13 @@ uint32_t generationOf(uint32_t index) {
 
 namespace eng {
 
-ObjectHandle::ObjectHandle(const GameObject* object) {
+ObjectHandle::ObjectHandle(const SceneObject* object) {
     if (object && !object->isDestroyed()) {
         index_ = object->handleIndex_;
         generation_ = handles::generationOf(index_);
     }
 }
 
-GameObject* ObjectHandle::get() const { return handles::resolve(index_, generation_); }
+SceneObject* ObjectHandle::get() const { return handles::resolve(index_, generation_); }
 
 }  // namespace eng

@@ -6,17 +6,17 @@
 
 namespace eng {
 
-class GameObject;
+class SceneObject;
 class Component;
 
 class ObjectHandle {
 public:
     ObjectHandle() = default;
-    explicit ObjectHandle(const GameObject* object);
+    explicit ObjectHandle(const SceneObject* object);
 
-    GameObject* get() const;
-    GameObject* operator->() const { return get(); }
-    GameObject& operator*() const { return *get(); }
+    SceneObject* get() const;
+    SceneObject* operator->() const { return get(); }
+    SceneObject& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const ObjectHandle& o) const { return index_ == o.index_ && generation_ == o.generation_; }
     void reset() { index_ = 0; generation_ = 0; }
@@ -50,23 +50,23 @@ private:
 
 // Slot table behind the handles. Main thread only.
 namespace handles {
-uint32_t acquire(GameObject* object, uint32_t& generation);
+uint32_t acquire(SceneObject* object, uint32_t& generation);
 void invalidate(uint32_t index);  // the handle reads absent from now on
 void release(uint32_t index);     // the slot may be reused
-GameObject* resolve(uint32_t index, uint32_t generation);
+SceneObject* resolve(uint32_t index, uint32_t generation);
 uint32_t generationOf(uint32_t index);
 }  // namespace handles
 
 }  // namespace eng
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 
 namespace eng {
 
 template <class T>
 Ref<T>::Ref(T* component) {
     if (component) {
-        object_ = ObjectHandle(&component->gameObject());
+        object_ = ObjectHandle(&component->sceneObject());
         component_ = component;
     }
 }

@@ -24,7 +24,7 @@ public:
         T* current = ref_.get();
         if (current == self) return true;
         if (current) {
-            auto& object = static_cast<Component*>(self)->gameObject();
+            auto& object = static_cast<Component*>(self)->sceneObject();
             if (object.world()) object.world()->destroy(object);
             return false;
         }

@@ -4,7 +4,7 @@
 namespace eng {
 
 class World;
-class GameObject;
+class SceneObject;
 
 class System {
 public:
@@ -17,7 +17,7 @@ public:
     // Phase 6, after deferred removals and a possible scene change.
     virtual void endFrame(World& world) {}
     // An object left the game (destroyed, or removed with its scene); it is still in memory.
-    virtual void objectDestroyed(GameObject& object) {}
+    virtual void objectDestroyed(SceneObject& object) {}
     // Every object of the old scene is gone; the new one is about to be built.
     virtual void sceneUnloaded(World& world) {}
 };

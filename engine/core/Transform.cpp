@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 
 namespace eng {
 namespace {
@@ -15,9 +15,9 @@ Vec2 rotate(Vec2 v, float degrees) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-void bumpChildren(GameObject& o) {
+void bumpChildren(SceneObject& o) {
     for (size_t i = 0; i < o.childCount(); ++i) {
-        GameObject* ch = o.child(i);
+        SceneObject* ch = o.child(i);
         ch->transform().setLocalPosition(ch->transform().localPosition());
     }
 }
@@ -44,7 +44,7 @@ void Transform::setLocalScale(Vec2 s) {
 }
 
 Vec3 Transform::position() const {
-    const GameObject* parent = owner_.parent();
+    const SceneObject* parent = owner_.parent();
     if (!parent) return localPosition_;
     const Transform& pt = parent->transform();
     Vec2 xy = pt.transformPoint(localPosition_.xy());
@@ -52,7 +52,7 @@ Vec3 Transform::position() const {
 }
 
 void Transform::setPosition(Vec3 p) {
-    const GameObject* parent = owner_.parent();
+    const SceneObject* parent = owner_.parent();
     if (!parent) {
         setLocalPosition(p);
         return;
@@ -63,17 +63,17 @@ void Transform::setPosition(Vec3 p) {
 }
 
 float Transform::rotation() const {
-    const GameObject* parent = owner_.parent();
+    const SceneObject* parent = owner_.parent();
     return parent ? parent->transform().rotation() + localRotation_ : localRotation_;
 }
 
 void Transform::setRotation(float degrees) {
-    const GameObject* parent = owner_.parent();
+    const SceneObject* parent = owner_.parent();
     setLocalRotation(parent ? degrees - parent->transform().rotation() : degrees);
 }
 
 Vec2 Transform::lossyScale() const {
-    const GameObject* parent = owner_.parent();
+    const SceneObject* parent = owner_.parent();
     if (!parent) return localScale_;
     Vec2 ps = parent->transform().lossyScale();
     return {ps.x * localScale_.x, ps.y * localScale_.y};
@@ -92,7 +92,7 @@ Vec2 Transform::inverseTransformPoint(Vec2 world) const {
 }
 
 void Transform::setPoseFromPhysics(Vec2 worldPos, float worldRotationDegrees) {
-    const GameObject* parent = owner_.parent();
+    const SceneObject* parent = owner_.parent();
     if (!parent) {
         localPosition_.x = worldPos.x;
         localPosition_.y = worldPos.y;

@@ -6,11 +6,11 @@
 
 namespace eng {
 
-class GameObject;
+class SceneObject;
 
 class Transform {
 public:
-    explicit Transform(GameObject& owner) : owner_(owner) {}
+    explicit Transform(SceneObject& owner) : owner_(owner) {}
 
     // Local values (relative to the parent).
     Vec3 localPosition() const { return localPosition_; }
@@ -39,11 +39,11 @@ public:
     // Used by the physics layer to write a body's pose back without marking it as a code move.
     void setPoseFromPhysics(Vec2 worldPos, float worldRotationDegrees);
 
-    GameObject& gameObject() const { return owner_; }
+    SceneObject& sceneObject() const { return owner_; }
 
 private:
     void markChanged();
-    GameObject& owner_;
+    SceneObject& owner_;
     Vec3 localPosition_{};
     float localRotation_ = 0.0f;
     Vec2 localScale_{1.0f, 1.0f};

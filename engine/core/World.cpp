@@ -21,13 +21,13 @@ void World::destroyHandle(Routine::Handle h) {
 
 // ---------------------------------------------------------------- objects
 
-GameObject& World::createObject(std::string name, GameObject* parent) {
-    auto obj = std::make_unique<GameObject>(std::move(name));
+SceneObject& World::createObject(std::string name, SceneObject* parent) {
+    auto obj = std::make_unique<SceneObject>(std::move(name));
     return adopt(std::move(obj), parent);
 }
 
-GameObject& World::adopt(std::unique_ptr<GameObject> tree, GameObject* parent, bool startNow) {
-    GameObject& ref = *tree;
+SceneObject& World::adopt(std::unique_ptr<SceneObject> tree, SceneObject* parent, bool startNow) {
+    SceneObject& ref = *tree;
     if (parent) {
         parent->addChild(std::move(tree));
     } else {
@@ -42,25 +42,25 @@ GameObject& World::adopt(std::unique_ptr<GameObject> tree, GameObject* parent, b
     return ref;
 }
 
-std::unique_ptr<GameObject> World::takeRoot(GameObject& object) {
+std::unique_ptr<SceneObject> World::takeRoot(SceneObject& object) {
     auto it = std::find_if(roots_.begin(), roots_.end(), [&](const auto& p) { return p.get() == &object; });
     if (it == roots_.end()) return nullptr;
-    std::unique_ptr<GameObject> self = std::move(*it);
+    std::unique_ptr<SceneObject> self = std::move(*it);
     roots_.erase(it);
     return self;
 }
 
-void World::adoptRoot(std::unique_ptr<GameObject> object) {
+void World::adoptRoot(std::unique_ptr<SceneObject> object) {
     object->setWorldRecursive(this);
     roots_.push_back(std::move(object));
 }
 
-void World::keepAcrossScenes(GameObject& object) {
+void World::keepAcrossScenes(SceneObject& object) {
     if (object.parent()) object.setParent(nullptr, true);
     object.keptAcrossScenes_ = true;
 }
 
-GameObject* World::find(std::string_view path) const {
+SceneObject* World::find(std::string_view path) const {
     while (!path.empty() && path.front() == '/') path.remove_prefix(1);
     size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
@@ -68,14 +68,14 @@ GameObject* World::find(std::string_view path) const {
     for (const auto& r : roots_) {
         if (r->destroyed_ || r->name != head) continue;
         if (rest.empty()) return r.get();
-        if (GameObject* found = r->find(rest)) return found;
+        if (SceneObject* found = r->find(rest)) return found;
     }
     return nullptr;
 }
 
-GameObject* World::findWithTag(std::string_view tag) const {
-    GameObject* found = nullptr;
-    std::function<void(GameObject&)> visit = [&](GameObject& o) {
+SceneObject* World::findWithTag(std::string_view tag) const {
+    SceneObject* found = nullptr;
+    std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
         if (found || o.destroyed_ || !o.activeInHierarchy()) return;
         if (o.tag == tag) {
             found = &o;
@@ -87,8 +87,8 @@ GameObject* World::findWithTag(std::string_view tag) const {
     return found;
 }
 
-void World::forEachObject(const std::function<void(GameObject&)>& fn) const {
-    std::function<void(GameObject&)> visit = [&](GameObject& o) {
+void World::forEachObject(const std::function<void(SceneObject&)>& fn) const {
+    std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
         if (o.destroyed_) return;
         fn(o);
         for (size_t i = 0; i < o.children_.size(); ++i) visit(*o.children_[i]);
@@ -100,7 +100,7 @@ void World::forEachObject(const std::function<void(GameObject&)>& fn) const {
 
 void World::componentAdded(Component& c) {
     if (holdCreation_) return;
-    GameObject& o = c.gameObject();
+    SceneObject& o = c.sceneObject();
     if (!o.activeInHierarchy()) return;
     if (!c.created_) {
         c.created_ = true;
@@ -113,7 +113,7 @@ void World::componentAdded(Component& c) {
     hasUnstarted_ = true;
 }
 
-void World::createRecursive(GameObject& o) {
+void World::createRecursive(SceneObject& o) {
     if (!o.activeInHierarchy()) return;
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
@@ -132,7 +132,7 @@ void World::createRecursive(GameObject& o) {
     hasUnstarted_ = true;
 }
 
-void World::disableRecursive(GameObject& o, bool endRoutines) {
+void World::disableRecursive(SceneObject& o, bool endRoutines) {
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         if (c.receiving_) {
@@ -144,7 +144,7 @@ void World::disableRecursive(GameObject& o, bool endRoutines) {
     for (size_t i = 0; i < o.children_.size(); ++i) disableRecursive(*o.children_[i], endRoutines);
 }
 
-void World::activeChanged(GameObject& object, bool wasActive) {
+void World::activeChanged(SceneObject& object, bool wasActive) {
     const bool nowActive = object.activeInHierarchy();
     if (wasActive && !nowActive) {
         disableRecursive(object, true);
@@ -154,7 +154,7 @@ void World::activeChanged(GameObject& object, bool wasActive) {
 }
 
 void World::enabledChanged(Component& c) {
-    GameObject& o = c.gameObject();
+    SceneObject& o = c.sceneObject();
     if (c.enabled_ && c.created_ && !c.receiving_ && o.activeInHierarchy()) {
         c.receiving_ = true;
         c.onEnable();
@@ -165,7 +165,7 @@ void World::enabledChanged(Component& c) {
     }
 }
 
-void World::startRecursive(GameObject& o) {
+void World::startRecursive(SceneObject& o) {
     if (o.destroyed_ || !o.activeInHierarchy()) return;
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
@@ -184,7 +184,7 @@ void World::startPending() {
     for (size_t i = 0; i < roots_.size(); ++i) startRecursive(*roots_[i]);
 }
 
-void World::markDestroyed(GameObject& o) {
+void World::markDestroyed(SceneObject& o) {
     if (o.destroyed_) return;
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
@@ -200,13 +200,13 @@ void World::markDestroyed(GameObject& o) {
     for (size_t i = 0; i < o.children_.size(); ++i) markDestroyed(*o.children_[i]);
 }
 
-void World::destroy(GameObject& object) {
+void World::destroy(SceneObject& object) {
     if (object.destroyed_) return;
     markDestroyed(object);
     anyDestroyed_ = true;
 }
 
-void World::finalizeRemoval(GameObject& o) {
+void World::finalizeRemoval(SceneObject& o) {
     for (size_t i = 0; i < o.children_.size(); ++i) finalizeRemoval(*o.children_[i]);
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
@@ -214,15 +214,15 @@ void World::finalizeRemoval(GameObject& o) {
     }
 }
 
-void World::removeDestroyedRecursive(std::vector<std::unique_ptr<GameObject>>& list) {
+void World::removeDestroyedRecursive(std::vector<std::unique_ptr<SceneObject>>& list) {
     for (size_t i = 0; i < list.size();) {
-        GameObject& o = *list[i];
+        SceneObject& o = *list[i];
         if (o.destroyed_) {
             finalizeRemoval(o);
             // onDestroy may have touched the list; find the object again before erasing it.
             auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &o; });
             if (it != list.end()) {
-                std::unique_ptr<GameObject> doomed = std::move(*it);
+                std::unique_ptr<SceneObject> doomed = std::move(*it);
                 list.erase(it);
                 doomed.reset();
             }
@@ -245,9 +245,9 @@ void World::removeDestroyed() {
 void World::loadScene(int index, std::string name, const std::function<void(World&)>& build) {
     // Routines of the old scene end, kept objects' routines go on.
     for (auto& e : routines_) {
-        GameObject* owner = e.ownerObject.get();
+        SceneObject* owner = e.ownerObject.get();
         bool kept = false;
-        for (GameObject* o = owner; o; o = o->parent()) kept = kept || o->keptAcrossScenes_;
+        for (SceneObject* o = owner; o; o = o->parent()) kept = kept || o->keptAcrossScenes_;
         if (!kept) {
             if (e.id == runningRoutine_) {
                 e.cancelled = true;
@@ -286,7 +286,7 @@ void World::requestSceneChange(std::function<void(World&)> change) {
 
 // ---------------------------------------------------------------- frame
 
-void World::callOnActiveRecursive(GameObject& o, void (Component::*fn)()) {
+void World::callOnActiveRecursive(SceneObject& o, void (Component::*fn)()) {
     if (o.destroyed_ || !o.activeSelf_) return;
     for (size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
@@ -356,7 +356,7 @@ void World::scheduleAfterSuspend(RoutineEntry& e) {
 
 RoutineId World::startRoutine(Component& owner, Routine routine) {
     if (routine.done()) return {};
-    GameObject& o = owner.gameObject();
+    SceneObject& o = owner.sceneObject();
     if (o.isDestroyed() || !o.activeInHierarchy()) {
         logWarning("routine not started: its object '" + o.name + "' is inactive");
         return {};
@@ -397,7 +397,7 @@ void World::resumeRoutines() {
         if (!routines_[i].handle) continue;
         {
             RoutineEntry& e = routines_[i];
-            GameObject* owner = e.ownerObject.get();
+            SceneObject* owner = e.ownerObject.get();
             if (!owner || !owner->activeInHierarchy()) {
                 destroyHandle(e.handle);
                 e.handle = {};

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/core/System.h"
@@ -40,27 +40,27 @@ public:
     // --- Objects ---
     // Creates an empty root object (or a child of parent). Its components get onCreate as they
     // are added, because the object is already in the world.
-    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
     // Adds an object tree built elsewhere (a template clone, a loaded scene) as a root or under
     // parent, and runs onCreate of every component of its active objects; onSceneStart follows
     // in phase 2 of the next frame unless startNow is set.
-    GameObject& adopt(std::unique_ptr<GameObject> tree, GameObject* parent = nullptr, bool startNow = false);
+    SceneObject& adopt(std::unique_ptr<SceneObject> tree, SceneObject* parent = nullptr, bool startNow = false);
     // Marks the object and its children destroyed: handles read absent and callbacks stop at
     // once; removal (onDestroy) happens at the end of the frame.
-    void destroy(GameObject& object);
+    void destroy(SceneObject& object);
     void destroy(ObjectHandle object) {
         if (auto* o = object.get()) destroy(*o);
     }
     // Keeps a root object alive when the scene is replaced.
-    void keepAcrossScenes(GameObject& object);
+    void keepAcrossScenes(SceneObject& object);
 
     size_t rootCount() const { return roots_.size(); }
-    GameObject* root(size_t i) const { return roots_[i].get(); }
+    SceneObject* root(size_t i) const { return roots_[i].get(); }
     // "/Canvas/Score" or "Canvas/Score": by names from the roots.
-    GameObject* find(std::string_view path) const;
-    GameObject* findWithTag(std::string_view tag) const;
+    SceneObject* find(std::string_view path) const;
+    SceneObject* findWithTag(std::string_view tag) const;
     // Every live object, depth first, inactive ones included.
-    void forEachObject(const std::function<void(GameObject&)>& fn) const;
+    void forEachObject(const std::function<void(SceneObject&)>& fn) const;
     // Every live component of type T on active objects (enabled or not).
     template <class T>
     std::vector<T*> findAll() const {
@@ -117,11 +117,11 @@ public:
         return it == services_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
-    // Internal hooks used by GameObject and Component.
-    std::unique_ptr<GameObject> takeRoot(GameObject& object);
-    void adoptRoot(std::unique_ptr<GameObject> object);
+    // Internal hooks used by SceneObject and Component.
+    std::unique_ptr<SceneObject> takeRoot(SceneObject& object);
+    void adoptRoot(std::unique_ptr<SceneObject> object);
     void componentAdded(Component& c);
-    void activeChanged(GameObject& object, bool wasActive);
+    void activeChanged(SceneObject& object, bool wasActive);
     void enabledChanged(Component& c);
 
 private:
@@ -134,24 +134,24 @@ private:
         double wakeTime;
         bool cancelled;
     };
-    void createRecursive(GameObject& o);
-    void enableRecursive(GameObject& o);
-    void disableRecursive(GameObject& o, bool endRoutines);
+    void createRecursive(SceneObject& o);
+    void enableRecursive(SceneObject& o);
+    void disableRecursive(SceneObject& o, bool endRoutines);
     void startPending();
-    void startRecursive(GameObject& o);
+    void startRecursive(SceneObject& o);
     void runPhysicsSteps(float delta);
     void callOnActive(void (Component::*fn)());
-    void callOnActiveRecursive(GameObject& o, void (Component::*fn)());
+    void callOnActiveRecursive(SceneObject& o, void (Component::*fn)());
     void resumeRoutines();
     void scheduleAfterSuspend(RoutineEntry& e);
     void removeDestroyed();
-    void removeDestroyedRecursive(std::vector<std::unique_ptr<GameObject>>& list);
-    void finalizeRemoval(GameObject& o);
-    void stopRoutinesOfObject(const GameObject& o);
-    void markDestroyed(GameObject& o);
+    void removeDestroyedRecursive(std::vector<std::unique_ptr<SceneObject>>& list);
+    void finalizeRemoval(SceneObject& o);
+    void stopRoutinesOfObject(const SceneObject& o);
+    void markDestroyed(SceneObject& o);
     static void destroyHandle(Routine::Handle h);
 
-    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
     std::vector<System*> systems_;
     std::unordered_map<std::type_index, void*> services_;
     std::vector<RoutineEntry> routines_;

@@ -5,7 +5,7 @@
 //
 // Callbacks go to the components of the collider's own scene object, after the physics step in
 // which the contact began: onCollisionStart for two solid colliders, onTriggerEnter on both sides
-// when either is a trigger. The object's tag and layer (0..31) are those of its GameObject.
+// when either is a trigger. The object's tag and layer (0..31) are those of its SceneObject.
 //
 // Size, radius, offset and the object's scale may change at run time; the shape is rebuilt
 // before the next step (setSize / setRadius rebuild at once). An inactive collider takes no part

@@ -5,12 +5,12 @@
 namespace eng {
 
 class Collider;
-class GameObject;
+class SceneObject;
 class Rigidbody;
 
 struct Collision {
     Collider* collider = nullptr;         // the other collider
-    GameObject* otherObject = nullptr;    // the other collider's own scene object
+    SceneObject* otherObject = nullptr;    // the other collider's own scene object
     Rigidbody* otherRigidbody = nullptr;  // the body the other collider is attached to, if any
     // Unit normal pointing from the other collider toward this one: a ball landing on a floor
     // gets (0, 1).

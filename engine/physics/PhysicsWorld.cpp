@@ -5,7 +5,7 @@
 
 #include <box2d/box2d.h>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
@@ -37,8 +37,8 @@ Collider* colliderOf(const b2Fixture* f) {
 }
 
 // Destroyed itself or below a destroyed parent (whose children are being marked right now).
-bool goneOrUnder(const GameObject& o) {
-    for (const GameObject* p = &o; p; p = p->parent()) {
+bool goneOrUnder(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent()) {
         if (p->isDestroyed()) return true;
     }
     return false;
@@ -131,8 +131,8 @@ struct PhysicsWorld::Impl {
     std::vector<HeldContact> held;
     uint64_t unloads = 0;  // bumped by sceneUnloaded; a delivery in progress stops
 
-    Rigidbody* nearestBody(const GameObject& o, const PhysicsWorld* self) const {
-        for (const GameObject* p = &o; p; p = p->parent()) {
+    Rigidbody* nearestBody(const SceneObject& o, const PhysicsWorld* self) const {
+        for (const SceneObject* p = &o; p; p = p->parent()) {
             auto* rb = p->getComponent<Rigidbody>();
             if (rb && rb->body_ && rb->physics_ == self) return rb;
         }
@@ -152,7 +152,7 @@ struct PhysicsWorld::Impl {
                                      kMinHalfExtent);
             g.half = {r, r};
         }
-        if (!rb || &rb->gameObject() == &c.gameObject()) {
+        if (!rb || &rb->sceneObject() == &c.sceneObject()) {
             // The body sits at the object's own pose.
             g.center = {c.offset.x * scale.x, c.offset.y * scale.y};
             g.angle = 0.0f;
@@ -228,10 +228,10 @@ void PhysicsWorld::enableBody(Rigidbody& rb) {
 
     // Colliders already simulated in this subtree now belong to this body.
     std::vector<Collider*> colliders;
-    rb.gameObject().getComponentsInChildren<Collider>(colliders, false);
+    rb.sceneObject().getComponentsInChildren<Collider>(colliders, false);
     for (Collider* c : colliders) {
         if (c->physics_ == this && c->fixture_ && c->attached_ != &rb &&
-            impl_->nearestBody(c->gameObject(), this) == &rb) {
+            impl_->nearestBody(c->sceneObject(), this) == &rb) {
             attachCollider(*c);
         }
     }
@@ -342,7 +342,7 @@ void PhysicsWorld::attachCollider(Collider& c) {
         impl_->colliders.push_back(&c);
     }
     detachCollider(c);
-    GameObject& o = c.gameObject();
+    SceneObject& o = c.sceneObject();
     if (goneOrUnder(o) || !o.activeInHierarchy() || !c.enabled()) return;
 
     Rigidbody* rb = impl_->nearestBody(o, this);
@@ -414,7 +414,7 @@ void PhysicsWorld::refreshCollider(Collider& c) {
     const bool moved = change != c.seenChange_;
     c.seenChange_ = change;
     // A move may also be a new parent, and with it a different body to belong to.
-    if (moved && impl_->nearestBody(c.gameObject(), this) != c.attached_) {
+    if (moved && impl_->nearestBody(c.sceneObject(), this) != c.attached_) {
         attachCollider(c);
         return;
     }
@@ -486,7 +486,7 @@ void PhysicsWorld::physicsStep(World& world, float dt) {
 namespace {
 
 template <class Fn>
-void callComponents(GameObject& o, Fn&& fn) {
+void callComponents(SceneObject& o, Fn&& fn) {
     for (size_t i = 0; i < o.componentCount(); ++i) {
         Component* c = o.component(i);
         if (c->created() && c->isActiveAndEnabled()) fn(*c);
@@ -497,7 +497,7 @@ void callComponents(GameObject& o, Fn&& fn) {
 // The receiving collider's object must still be live and active, and the contact must still
 // exist: the other collider not destroyed, deactivated or disabled by an earlier callback.
 bool deliverable(Collider* self, Collider* other) {
-    return self && other && self->simulated() && other->simulated() && self->gameObject().activeInHierarchy();
+    return self && other && self->simulated() && other->simulated() && self->sceneObject().activeInHierarchy();
 }
 
 }  // namespace
@@ -514,16 +514,16 @@ void PhysicsWorld::deliver() {
             Collider* other = (side == 0 ? e.b : e.a).get();
             if (!deliverable(self, other)) continue;
             if (e.trigger) {
-                callComponents(self->gameObject(), [&](Component& c) { c.onTriggerEnter(*other); });
+                callComponents(self->sceneObject(), [&](Component& c) { c.onTriggerEnter(*other); });
             } else {
                 Collision col;
                 col.collider = other;
-                col.otherObject = &other->gameObject();
+                col.otherObject = &other->sceneObject();
                 col.otherRigidbody = other->attachedRigidbody();
                 col.point = e.point;
                 col.normal = side == 0 ? -e.normal : e.normal;
                 col.relativeVelocity = side == 0 ? e.velocityA - e.velocityB : e.velocityB - e.velocityA;
-                callComponents(self->gameObject(), [&](Component& c) { c.onCollisionStart(col); });
+                callComponents(self->sceneObject(), [&](Component& c) { c.onCollisionStart(col); });
             }
         }
     }
@@ -532,7 +532,7 @@ void PhysicsWorld::deliver() {
 
 // ---------------------------------------------------------------- world events
 
-void PhysicsWorld::objectDestroyed(GameObject& object) {
+void PhysicsWorld::objectDestroyed(SceneObject& object) {
     for (size_t i = 0; i < object.componentCount(); ++i) {
         Component* comp = object.component(i);
         if (auto* rb = dynamic_cast<Rigidbody*>(comp); rb && rb->physics_ == this) forgetBody(*rb);
@@ -559,7 +559,7 @@ void PhysicsWorld::overlapCircle(Vec2 center, float radius, uint32_t layerMask, 
         bool ReportFixture(b2Fixture* f) override {
             Collider* c = colliderOf(f);
             if (!c) return true;
-            const GameObject& o = c->gameObject();
+            const SceneObject& o = c->sceneObject();
             if (o.layer < 0 || o.layer > 31 || ((mask >> o.layer) & 1u) == 0) return true;
             if (!o.activeInHierarchy() || !f->GetBody()->IsEnabled()) return true;
             if (c->overlapsCircle(center, radius)) out->push_back(c);

@@ -65,7 +65,7 @@ public:
 
     // System hooks.
     void physicsStep(World& world, float dt) override;
-    void objectDestroyed(GameObject& object) override;
+    void objectDestroyed(SceneObject& object) override;
     void sceneUnloaded(World& world) override;
 
     // Used by the components.

@@ -58,8 +58,8 @@ void Animator::captureBase() {
     captured_ = true;
     baseScale_ = transform().localScale();
     target_ = nullptr;
-    for (size_t i = 0; i < gameObject().componentCount(); ++i) {
-        if (auto* t = dynamic_cast<Tintable*>(gameObject().component(i))) {
+    for (size_t i = 0; i < sceneObject().componentCount(); ++i) {
+        if (auto* t = dynamic_cast<Tintable*>(sceneObject().component(i))) {
             target_ = t;
             break;
         }

@@ -14,12 +14,12 @@ ENG_REGISTER_COMPONENT(Camera, [](auto& t) {
 namespace {
 
 const Screen* screenOf(const Camera& c) {
-    World* w = c.gameObject().world();
+    World* w = c.sceneObject().world();
     return w ? w->service<Screen>() : nullptr;
 }
 
 // Depth-first search without allocating: the first active, enabled camera, optionally tagged.
-Camera* findCamera(const GameObject& o, bool wantTag) {
+Camera* findCamera(const SceneObject& o, bool wantTag) {
     if (!o.activeSelf() || o.isDestroyed()) return nullptr;
     if (!wantTag || o.tag == "MainCamera") {
         for (size_t i = 0; i < o.componentCount(); ++i) {

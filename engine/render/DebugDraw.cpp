@@ -19,7 +19,7 @@ constexpr Color kTriggerColor{1.0f, 0.9f, 0.2f, 0.9f};
 }  // namespace
 
 void DebugDraw::addColliders(World& world) {
-    world.forEachObject([this](GameObject& o) {
+    world.forEachObject([this](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         for (size_t i = 0; i < o.componentCount(); ++i) {
             auto* c = dynamic_cast<Collider*>(o.component(i));

@@ -93,7 +93,7 @@ void ParticleEffect::onFrame() {
         p.rotation += p.spin * dt;
         ++i;
     }
-    if (played_ && particles_.empty() && destroyWhenDone) world().destroy(gameObject());
+    if (played_ && particles_.empty() && destroyWhenDone) world().destroy(sceneObject());
 }
 
 const void* ParticleEffect::batchKey() const { return resolved_.texture.get(); }

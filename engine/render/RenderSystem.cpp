@@ -15,7 +15,7 @@ namespace {
 // Cached rasterisations nobody holds are dropped after this many frames.
 constexpr uint64_t kSpriteKeepFrames = 600;
 
-void gatherRecursive(GameObject& o, std::vector<Renderable*>& out) {
+void gatherRecursive(SceneObject& o, std::vector<Renderable*>& out) {
     if (!o.activeSelf() || o.isDestroyed()) return;
     for (size_t i = 0; i < o.componentCount(); ++i) {
         if (auto* r = dynamic_cast<Renderable*>(o.component(i)); r && r->enabled()) out.push_back(r);

@@ -19,7 +19,7 @@ std::string Binding::check() const {
     return {};
 }
 
-Binding Binding::make(GameObject& target, const std::string& component, const std::string& method,
+Binding Binding::make(SceneObject& target, const std::string& component, const std::string& method,
                       std::optional<int> arg) {
     Binding b;
     b.targetPath_ = target.path();
@@ -40,7 +40,7 @@ Binding Binding::make(GameObject& target, const std::string& component, const st
 
 bool Binding::invoke() const {
     if (!type_) return false;
-    GameObject* o = target_.get();
+    SceneObject* o = target_.get();
     if (!o) {
         logWarning("binding " + component_ + "." + method_ + ": target '" + targetPath_ + "' is gone");
         return false;
@@ -101,7 +101,7 @@ bool FieldCodec<Binding>::read(const Json& v, Binding& out, LoadContext& ctx) {
     Binding* target = &out;
     ctx.defer([target](LoadContext& c) {
         LoadContext::Scope s(c, "target");
-        GameObject* o = c.resolveObject(target->targetPath_);
+        SceneObject* o = c.resolveObject(target->targetPath_);
         if (!o) return c.fail("no object at '" + target->targetPath_ + "'");
         if (!target->type_->findOn(*o)) {
             return c.fail("object '" + target->targetPath_ + "' has no " + target->component_);

@@ -23,7 +23,7 @@ public:
     Binding() = default;
     // A binding made in code. Returns an empty binding (and logs why) if the component type,
     // the operation or the argument do not fit, or the object lacks the component.
-    static Binding make(GameObject& target, const std::string& component, const std::string& method,
+    static Binding make(SceneObject& target, const std::string& component, const std::string& method,
                         std::optional<int> arg = std::nullopt);
 
     // Calls the operation. False (with a warning) if the target object is gone or no longer has

@@ -66,7 +66,7 @@ bool FieldCodec<ObjectHandle>::read(const Json& v, ObjectHandle& out, LoadContex
     std::string path = v.get<std::string>();
     ObjectHandle* target = &out;
     ctx.defer([path, target](LoadContext& c) {
-        GameObject* o = c.resolveObject(path);
+        SceneObject* o = c.resolveObject(path);
         if (!o) return c.fail("no object at '" + path + "'");
         *target = o->handle();
         return true;

@@ -135,7 +135,7 @@ struct FieldCodec<Ref<T>> {
         std::string path = v.get<std::string>();
         Ref<T>* target = &out;
         ctx.defer([path, target](LoadContext& c) {
-            GameObject* o = c.resolveObject(path);
+            SceneObject* o = c.resolveObject(path);
             if (!o) return c.fail("no object at '" + path + "'");
             T* comp = o->getComponent<T>();
             if (!comp) return c.fail("object '" + path + "' has no " + componentTypeName<T>());

@@ -5,21 +5,21 @@
 namespace eng {
 namespace {
 
-std::unique_ptr<GameObject> buildCopy(const TemplateRef& tmpl) {
+std::unique_ptr<SceneObject> buildCopy(const TemplateRef& tmpl) {
     if (!tmpl) {
         logError("instantiate: the template reference is empty");
         return nullptr;
     }
     std::string error;
-    std::unique_ptr<GameObject> tree = tmpl->build(error);
+    std::unique_ptr<SceneObject> tree = tmpl->build(error);
     if (!tree) logError("instantiate: " + error);
     return tree;
 }
 
 }  // namespace
 
-GameObject* instantiate(World& world, const TemplateRef& tmpl, Vec3 position, GameObject* parent) {
-    std::unique_ptr<GameObject> tree = buildCopy(tmpl);
+SceneObject* instantiate(World& world, const TemplateRef& tmpl, Vec3 position, SceneObject* parent) {
+    std::unique_ptr<SceneObject> tree = buildCopy(tmpl);
     if (!tree) return nullptr;
     // Place it before it joins, so onCreate already sees its position.
     if (parent) {
@@ -32,8 +32,8 @@ GameObject* instantiate(World& world, const TemplateRef& tmpl, Vec3 position, Ga
     return &world.adopt(std::move(tree), parent);
 }
 
-GameObject* instantiate(World& world, const TemplateRef& tmpl, GameObject* parent) {
-    std::unique_ptr<GameObject> tree = buildCopy(tmpl);
+SceneObject* instantiate(World& world, const TemplateRef& tmpl, SceneObject* parent) {
+    std::unique_ptr<SceneObject> tree = buildCopy(tmpl);
     if (!tree) return nullptr;
     return &world.adopt(std::move(tree), parent);
 }

@@ -9,8 +9,8 @@ namespace eng {
 
 // At a world position, as a root object or under parent (a UI object works the same). Returns
 // null (and logs why) for an empty reference or a template that does not build.
-GameObject* instantiate(World& world, const TemplateRef& tmpl, Vec3 position, GameObject* parent = nullptr);
+SceneObject* instantiate(World& world, const TemplateRef& tmpl, Vec3 position, SceneObject* parent = nullptr);
 // Keeps the template's own position (relative to parent, if any).
-GameObject* instantiate(World& world, const TemplateRef& tmpl, GameObject* parent = nullptr);
+SceneObject* instantiate(World& world, const TemplateRef& tmpl, SceneObject* parent = nullptr);
 
 }  // namespace eng

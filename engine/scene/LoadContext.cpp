@@ -1,6 +1,6 @@
 #include "engine/scene/LoadContext.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 
 namespace eng {
 
@@ -70,15 +70,15 @@ bool LoadContext::runDeferred() {
     return true;
 }
 
-void LoadContext::setScope(std::vector<GameObject*> roots, bool templateScope) {
+void LoadContext::setScope(std::vector<SceneObject*> roots, bool templateScope) {
     roots_ = std::move(roots);
     templateScope_ = templateScope;
 }
 
-GameObject* LoadContext::resolveObject(const std::string& path) const {
+SceneObject* LoadContext::resolveObject(const std::string& path) const {
     if (templateScope_) {
         if (roots_.empty()) return nullptr;
-        GameObject* root = roots_.front();
+        SceneObject* root = roots_.front();
         if (path == ".") return root;
         if (path.rfind("./", 0) == 0) return root->find(path.substr(2));
         return nullptr;
@@ -88,10 +88,10 @@ GameObject* LoadContext::resolveObject(const std::string& path) const {
     size_t slash = p.find('/');
     std::string_view head = p.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
-    for (GameObject* r : roots_) {
+    for (SceneObject* r : roots_) {
         if (r->name != head) continue;
         if (rest.empty()) return r;
-        if (GameObject* found = r->find(rest)) return found;
+        if (SceneObject* found = r->find(rest)) return found;
     }
     return nullptr;
 }

@@ -8,7 +8,7 @@
 
 namespace eng {
 
-class GameObject;
+class SceneObject;
 class World;
 
 class LoadContext {
@@ -50,8 +50,8 @@ public:
     // Object references. In a scene file a path names objects from the scene's roots
     // ("Canvas/Score"); in a template it is relative to the template's root ("." is the root,
     // "./Light/Glow" a descendant). Valid inside fix-ups.
-    GameObject* resolveObject(const std::string& path) const;
-    void setScope(std::vector<GameObject*> roots, bool templateScope);
+    SceneObject* resolveObject(const std::string& path) const;
+    void setScope(std::vector<SceneObject*> roots, bool templateScope);
 
     // Asset paths are relative to the asset root ("sprites/ball_normal.svg").
     std::string assetPath(const std::string& relative) const;
@@ -67,7 +67,7 @@ private:
     std::string error_;
     std::vector<std::string> path_;
     std::vector<std::pair<std::vector<std::string>, std::function<bool(LoadContext&)>>> deferred_;
-    std::vector<GameObject*> roots_;
+    std::vector<SceneObject*> roots_;
     bool templateScope_ = false;
 };
 

@@ -31,7 +31,7 @@ bool checkKeys(const Json& spec, const std::array<std::string_view, N>& allowed,
 }
 
 // name, tag, layer, active and transform: each only if present.
-bool readHeader(const Json& spec, GameObject& o, LoadContext& ctx) {
+bool readHeader(const Json& spec, SceneObject& o, LoadContext& ctx) {
     if (auto it = spec.find("name"); it != spec.end()) {
         LoadContext::Scope s(ctx, "name");
         if (!FieldCodec<std::string>::read(*it, o.name, ctx)) return false;
@@ -79,7 +79,7 @@ bool readHeader(const Json& spec, GameObject& o, LoadContext& ctx) {
     return true;
 }
 
-bool readComponents(const Json& spec, GameObject& o, LoadContext& ctx) {
+bool readComponents(const Json& spec, SceneObject& o, LoadContext& ctx) {
     auto it = spec.find("components");
     if (it == spec.end()) return true;
     LoadContext::Scope s(ctx, "components");
@@ -110,7 +110,7 @@ bool checkChildren(const Json& spec, LoadContext& ctx) {
     return ctx.fail("expected a list of objects");
 }
 
-bool applyOverrides(const Json& spec, GameObject& root, LoadContext& ctx) {
+bool applyOverrides(const Json& spec, SceneObject& root, LoadContext& ctx) {
     auto it = spec.find("overrides");
     if (it == spec.end()) return true;
     LoadContext::Scope s(ctx, "overrides");
@@ -118,7 +118,7 @@ bool applyOverrides(const Json& spec, GameObject& root, LoadContext& ctx) {
     for (auto o = it->begin(); o != it->end(); ++o) {
         LoadContext::Scope so(ctx, o.key());
         const std::string& path = o.key();
-        GameObject* target = nullptr;
+        SceneObject* target = nullptr;
         if (path == ".") {
             target = &root;
         } else if (path.rfind("./", 0) == 0) {
@@ -140,7 +140,7 @@ bool applyOverrides(const Json& spec, GameObject& root, LoadContext& ctx) {
     return true;
 }
 
-std::unique_ptr<GameObject> buildInstance(const Json& spec, LoadContext& ctx) {
+std::unique_ptr<SceneObject> buildInstance(const Json& spec, LoadContext& ctx) {
     if (!checkKeys(spec, kInstanceKeys, "a template instance", ctx)) return nullptr;
     const Json& ref = spec["template"];
     std::shared_ptr<const Template> tmpl;
@@ -159,7 +159,7 @@ std::unique_ptr<GameObject> buildInstance(const Json& spec, LoadContext& ctx) {
         }
     }
     std::string error;
-    std::unique_ptr<GameObject> root = tmpl->build(error);
+    std::unique_ptr<SceneObject> root = tmpl->build(error);
     if (!root) {
         LoadContext::Scope s(ctx, "template");
         ctx.fail(error);
@@ -174,26 +174,26 @@ std::unique_ptr<GameObject> buildInstance(const Json& spec, LoadContext& ctx) {
 
 }  // namespace
 
-std::unique_ptr<GameObject> ObjectBuilder::buildOne(const Json& spec, LoadContext& ctx) {
+std::unique_ptr<SceneObject> ObjectBuilder::buildOne(const Json& spec, LoadContext& ctx) {
     if (!spec.is_object()) {
         ctx.fail("expected an object: {\"name\": ..., \"components\": [...]}");
         return nullptr;
     }
     if (spec.contains("template")) return buildInstance(spec, ctx);
     if (!checkKeys(spec, kObjectKeys, "an object", ctx)) return nullptr;
-    auto o = std::make_unique<GameObject>();
+    auto o = std::make_unique<SceneObject>();
     if (!readHeader(spec, *o, ctx) || !readComponents(spec, *o, ctx) || !checkChildren(spec, ctx)) return nullptr;
     return o;
 }
 
-std::unique_ptr<GameObject> ObjectBuilder::buildTree(const Json& spec, LoadContext& ctx) {
-    std::unique_ptr<GameObject> o = buildOne(spec, ctx);
+std::unique_ptr<SceneObject> ObjectBuilder::buildTree(const Json& spec, LoadContext& ctx) {
+    std::unique_ptr<SceneObject> o = buildOne(spec, ctx);
     if (!o) return nullptr;
     if (const Json* list = children(spec)) {
         LoadContext::Scope s(ctx, "children");
         for (size_t i = 0; i < list->size(); ++i) {
             LoadContext::Scope si(ctx, i);
-            std::unique_ptr<GameObject> child = buildTree((*list)[i], ctx);
+            std::unique_ptr<SceneObject> child = buildTree((*list)[i], ctx);
             if (!child) return nullptr;
             o->addChild(std::move(child));
         }

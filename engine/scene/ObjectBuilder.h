@@ -13,7 +13,7 @@
 //    "overrides": {"." or "./Child/Sub": {"<ComponentType>": {"<field>": value}}}}
 #include <memory>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/Reflect.h"
 
@@ -23,10 +23,10 @@ class ObjectBuilder {
 public:
     // The object without the objects of its "children" list; a template instance comes with
     // the template's whole tree.
-    static std::unique_ptr<GameObject> buildOne(const Json& spec, LoadContext& ctx);
+    static std::unique_ptr<SceneObject> buildOne(const Json& spec, LoadContext& ctx);
     // The object and everything under it.
-    static std::unique_ptr<GameObject> buildTree(const Json& spec, LoadContext& ctx);
-    // The spec's "children" list, or null (buildOne has checked that it is a list).
+    static std::unique_ptr<SceneObject> buildTree(const Json& spec, LoadContext& ctx);
+    // The object's "children" list, or null (buildOne has checked that it is a list).
     static const Json* children(const Json& spec);
     // How many buildOne calls the tree takes (loaders report progress by it).
     static size_t countObjects(const Json& spec);

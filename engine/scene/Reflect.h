@@ -57,8 +57,8 @@ public:
     std::string name;
     std::type_index type = std::type_index(typeid(void));
     std::function<std::unique_ptr<Component>()> create;  // components only
-    std::function<Component*(GameObject&)> findOn;       // components only
-    std::function<Component&(GameObject&)> addTo;        // components only: adds a new one
+    std::function<Component*(SceneObject&)> findOn;       // components only
+    std::function<Component&(SceneObject&)> addTo;        // components only: adds a new one
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
 
@@ -118,8 +118,8 @@ template <class T, class Fn>
 bool registerComponentType(const std::string& name, Fn&& describe) {
     TypeInfo& info = TypeRegistry::global().addComponent(name, std::type_index(typeid(T)));
     info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
-    info.findOn = [](GameObject& o) -> Component* { return o.getComponent<T>(); };
-    info.addTo = [](GameObject& o) -> Component& { return o.addComponent<T>(); };
+    info.findOn = [](SceneObject& o) -> Component* { return o.getComponent<T>(); };
+    info.addTo = [](SceneObject& o) -> Component& { return o.addComponent<T>(); };
     TypeBuilder<T> b(info);
     describe(b);
     return true;

@@ -75,9 +75,9 @@ bool SceneLoader::buildSome(size_t maxObjects) {
         Pending p = std::move(stack_.back());
         stack_.pop_back();
         ctx_.setPathParts(p.path);
-        std::unique_ptr<GameObject> o = ObjectBuilder::buildOne(*p.spec, ctx_);
+        std::unique_ptr<SceneObject> o = ObjectBuilder::buildOne(*p.spec, ctx_);
         if (!o) return fail();
-        GameObject* built = o.get();
+        SceneObject* built = o.get();
         if (p.parent) {
             p.parent->addChild(std::move(o));
         } else {
@@ -98,7 +98,7 @@ bool SceneLoader::buildSome(size_t maxObjects) {
 }
 
 bool SceneLoader::resolve() {
-    std::vector<GameObject*> roots;
+    std::vector<SceneObject*> roots;
     roots.reserve(roots_.size());
     for (auto& r : roots_) roots.push_back(r.get());
     ctx_.setScope(std::move(roots), false);
@@ -114,7 +114,7 @@ float SceneLoader::fraction() const {
     return static_cast<float>(doneUnits) / static_cast<float>(total);
 }
 
-std::vector<std::unique_ptr<GameObject>> SceneLoader::takeRoots() {
+std::vector<std::unique_ptr<SceneObject>> SceneLoader::takeRoots() {
     if (!resolved_) return {};
     return std::move(roots_);
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/scene/AssetRoot.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/Reflect.h"
@@ -43,12 +43,12 @@ public:
     // The file's own "name", or empty.
     const std::string& sceneName() const { return sceneName_; }
     // The built roots (once done()); the loader keeps nothing.
-    std::vector<std::unique_ptr<GameObject>> takeRoots();
+    std::vector<std::unique_ptr<SceneObject>> takeRoots();
 
 private:
     struct Pending {
         const Json* spec;
-        GameObject* parent;
+        SceneObject* parent;
         std::vector<std::string> path;
     };
     bool fail();
@@ -61,7 +61,7 @@ private:
     std::string sceneName_;
     std::string error_;
     std::vector<Pending> stack_;
-    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
     size_t totalObjects_ = 0;
     size_t builtObjects_ = 0;
     bool parsed_ = false;

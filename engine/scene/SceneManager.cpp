@@ -62,7 +62,7 @@ const BuildListEntry* SceneManager::entryOrLog(std::string_view name) const {
     return e;
 }
 
-void SceneManager::swapIn(const BuildListEntry& entry, std::vector<std::unique_ptr<GameObject>> roots,
+void SceneManager::swapIn(const BuildListEntry& entry, std::vector<std::unique_ptr<SceneObject>> roots,
                           double buildMs) {
     const double start = nowMs();
     world_.loadScene(entry.index, entry.name, [&roots](World& w) {
@@ -87,7 +87,7 @@ bool SceneManager::loadScene(int index) {
         logError(loader.error());
         return false;
     }
-    auto roots = std::make_shared<std::vector<std::unique_ptr<GameObject>>>(loader.takeRoots());
+    auto roots = std::make_shared<std::vector<std::unique_ptr<SceneObject>>>(loader.takeRoots());
     std::weak_ptr<SceneManager*> self = self_;
     BuildListEntry entry = *e;
     const double buildMs = nowMs() - start;

@@ -78,7 +78,7 @@ private:
     const BuildListEntry* entryOrLog(int index) const;
     const BuildListEntry* entryOrLog(std::string_view name) const;
     // Swaps the built scene in and records buildMs plus the swap as the last change's time.
-    void swapIn(const BuildListEntry& entry, std::vector<std::unique_ptr<GameObject>> roots, double buildMs);
+    void swapIn(const BuildListEntry& entry, std::vector<std::unique_ptr<SceneObject>> roots, double buildMs);
     void step(AsyncLoad& load);
     void cancelLoads(const AsyncLoad* except);
 

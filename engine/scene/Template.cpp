@@ -8,9 +8,9 @@ namespace eng {
 Template::Template(std::string path, std::string label, std::string assetRoot, Json object)
     : path_(std::move(path)), label_(std::move(label)), assetRoot_(std::move(assetRoot)), object_(std::move(object)) {}
 
-std::unique_ptr<GameObject> Template::build(std::string& error) const {
+std::unique_ptr<SceneObject> Template::build(std::string& error) const {
     LoadContext ctx(label_, assetRoot_);
-    std::unique_ptr<GameObject> root;
+    std::unique_ptr<SceneObject> root;
     {
         LoadContext::Scope s(ctx, "object");
         root = ObjectBuilder::buildTree(object_, ctx);

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/scene/Reflect.h"
 
 namespace eng {
@@ -23,7 +23,7 @@ public:
 
     // A new copy of the tree, outside any world, its references resolved. Null with error set
     // ("file: json-path: message") if the data does not build.
-    std::unique_ptr<GameObject> build(std::string& error) const;
+    std::unique_ptr<SceneObject> build(std::string& error) const;
 
 private:
     std::string path_;

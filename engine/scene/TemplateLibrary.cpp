@@ -50,7 +50,7 @@ std::shared_ptr<const Template> TemplateLibrary::get(const std::string& path, co
 
     auto tmpl = std::make_shared<const Template>(full, label, assetRoot, std::move(doc["object"]));
     loading_[full] = tmpl;
-    std::unique_ptr<GameObject> trial = tmpl->build(error);
+    std::unique_ptr<SceneObject> trial = tmpl->build(error);
     loading_.erase(full);
     if (!trial) return nullptr;
     trial.reset();

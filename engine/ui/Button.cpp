@@ -19,7 +19,7 @@ void Button::addListener(std::function<void()> listener) {
 }
 
 bool Button::isInteractable() const {
-    return interactable && isActiveAndEnabled() && CanvasGroup::effectOn(gameObject()).interactable;
+    return interactable && isActiveAndEnabled() && CanvasGroup::effectOn(sceneObject()).interactable;
 }
 
 Graphic* Button::target() const {
@@ -60,7 +60,7 @@ void Button::onClick(const PointerEvent&) { click(); }
 void Button::click() {
     if (!isInteractable()) return;
     // A binding may destroy this button (a scene change, say): stop once it is gone.
-    ObjectHandle self = gameObject().handle();
+    ObjectHandle self = sceneObject().handle();
     for (size_t i = 0; i < clickBindings.size(); ++i) {
         if (!self) return;
         const Binding binding = clickBindings[i];

@@ -9,14 +9,14 @@ namespace eng {
 
 ENG_REGISTER_COMPONENT(Canvas, [](auto& t) { t.field("sortOrder", &Canvas::sortOrder); });
 
-Vec2 Canvas::screenSizeOf(const GameObject& object) {
+Vec2 Canvas::screenSizeOf(const SceneObject& object) {
     World* w = object.world();
     const Screen* screen = w ? w->service<Screen>() : nullptr;
     if (!screen) return {};
     return {static_cast<float>(screen->width), static_cast<float>(screen->height)};
 }
 
-Vec2 Canvas::screenSize() const { return screenSizeOf(gameObject()); }
+Vec2 Canvas::screenSize() const { return screenSizeOf(sceneObject()); }
 
 float Canvas::scaleFactor() const {
     const CanvasScaler* scaler = getComponent<CanvasScaler>();
@@ -30,9 +30,9 @@ Rect Canvas::rect() const {
     return {0.0f, 0.0f, screen.x / s, screen.y / s};
 }
 
-Canvas* Canvas::of(const GameObject& object) {
+Canvas* Canvas::of(const SceneObject& object) {
     Canvas* found = nullptr;
-    for (const GameObject* o = &object; o; o = o->parent()) {
+    for (const SceneObject* o = &object; o; o = o->parent()) {
         if (auto* c = o->getComponent<Canvas>()) found = c;
     }
     return found;

@@ -22,12 +22,12 @@ public:
     float scaleFactor() const;
     // The screen size in pixels: the world's Screen service (zero in a world without one).
     Vec2 screenSize() const;
-    static Vec2 screenSizeOf(const GameObject& object);
+    static Vec2 screenSizeOf(const SceneObject& object);
     // The canvas rect in canvas units: the whole screen divided by the scale.
     Rect rect() const;
 
     // The canvas an object draws on: the outermost Canvas among it and its parents.
-    static Canvas* of(const GameObject& object);
+    static Canvas* of(const SceneObject& object);
 };
 
 }  // namespace eng

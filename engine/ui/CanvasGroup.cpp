@@ -10,7 +10,7 @@ ENG_REGISTER_COMPONENT(CanvasGroup, [](auto& t) {
     t.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
 });
 
-CanvasGroup::Effect CanvasGroup::combine(Effect e, const GameObject& object) {
+CanvasGroup::Effect CanvasGroup::combine(Effect e, const SceneObject& object) {
     for (size_t i = 0; i < object.componentCount(); ++i) {
         auto* g = dynamic_cast<const CanvasGroup*>(object.component(i));
         if (!g || !g->enabled()) continue;
@@ -21,9 +21,9 @@ CanvasGroup::Effect CanvasGroup::combine(Effect e, const GameObject& object) {
     return e;
 }
 
-CanvasGroup::Effect CanvasGroup::effectOn(const GameObject& object) {
+CanvasGroup::Effect CanvasGroup::effectOn(const SceneObject& object) {
     Effect inherited;
-    if (const GameObject* p = object.parent()) inherited = effectOn(*p);
+    if (const SceneObject* p = object.parent()) inherited = effectOn(*p);
     return combine(inherited, object);
 }
 

@@ -21,9 +21,9 @@ public:
         bool interactable = true;
         bool blocksRaycasts = true;
     };
-    static Effect effectOn(const GameObject& object);
+    static Effect effectOn(const SceneObject& object);
     // Combines one more object's groups into an effect inherited from its parent.
-    static Effect combine(Effect inherited, const GameObject& object);
+    static Effect combine(Effect inherited, const SceneObject& object);
 };
 
 }  // namespace eng

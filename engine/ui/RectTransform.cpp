@@ -31,8 +31,8 @@ Rect RectTransform::computeRect(const Rect& parent, Vec2 aMin, Vec2 aMax, Vec2 p
 namespace {
 
 // The rect the object's own RectTransform is laid out in.
-Rect parentRectOf(const GameObject& object) {
-    if (const GameObject* p = object.parent()) return RectTransform::layoutRectOf(*p);
+Rect parentRectOf(const SceneObject& object) {
+    if (const SceneObject* p = object.parent()) return RectTransform::layoutRectOf(*p);
     // A root object outside any canvas: the screen, unscaled.
     const Vec2 screen = Canvas::screenSizeOf(object);
     return {0.0f, 0.0f, screen.x, screen.y};
@@ -40,7 +40,7 @@ Rect parentRectOf(const GameObject& object) {
 
 }  // namespace
 
-Rect RectTransform::layoutRectOf(const GameObject& object) {
+Rect RectTransform::layoutRectOf(const SceneObject& object) {
     if (const Canvas* c = object.getComponent<Canvas>()) {
         // A nested canvas lays out inside its parent like any other object would with a
         // full stretch; the outermost one covers the screen.
@@ -52,27 +52,27 @@ Rect RectTransform::layoutRectOf(const GameObject& object) {
     return parentRectOf(object);
 }
 
-float RectTransform::scaleOf(const GameObject& object) {
+float RectTransform::scaleOf(const SceneObject& object) {
     const Canvas* c = Canvas::of(object);
     return c ? c->scaleFactor() : 1.0f;
 }
 
-Rect RectTransform::canvasRect() const { return layoutRectOf(gameObject()); }
+Rect RectTransform::canvasRect() const { return layoutRectOf(sceneObject()); }
 
 Rect RectTransform::screenRect() const {
     const Rect r = canvasRect();
-    const float s = scaleOf(gameObject());
+    const float s = scaleOf(sceneObject());
     return {r.x * s, r.y * s, r.width * s, r.height * s};
 }
 
 Vec2 RectTransform::screenPosition() const {
     const Rect r = canvasRect();
-    const float s = scaleOf(gameObject());
+    const float s = scaleOf(sceneObject());
     return Vec2{r.x + r.width * pivot.x, r.y + r.height * pivot.y} * s;
 }
 
 void RectTransform::setScreenPosition(Vec2 pixels) {
-    const float s = scaleOf(gameObject());
+    const float s = scaleOf(sceneObject());
     const Rect r = canvasRect();
     const Vec2 current{r.x + r.width * pivot.x, r.y + r.height * pivot.y};
     anchoredPosition += pixels / s - current;

@@ -52,9 +52,9 @@ public:
     // The rect, in canvas units, that an object's children are laid out in: its own
     // RectTransform's rect, the canvas rect for a Canvas object, or (for an object without
     // either) its parent's. Outside any canvas: the screen at scale 1.
-    static Rect layoutRectOf(const GameObject& object);
+    static Rect layoutRectOf(const SceneObject& object);
     // Screen pixels per canvas unit for the object's canvas (1 outside a canvas).
-    static float scaleOf(const GameObject& object);
+    static float scaleOf(const SceneObject& object);
 };
 
 }  // namespace eng

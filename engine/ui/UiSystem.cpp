@@ -33,7 +33,7 @@ void UiSystem::uninstall() {
 
 // ---------------------------------------------------------------- traversal
 
-void UiSystem::collectCanvasesIn(GameObject& o) {
+void UiSystem::collectCanvasesIn(SceneObject& o) {
     if (o.isDestroyed() || !o.activeSelf()) return;
     if (auto* c = o.getComponent<Canvas>(); c && c->enabled()) {
         canvases_.push_back(c);
@@ -54,7 +54,7 @@ void UiSystem::collectCanvases() {
     }
 }
 
-void UiSystem::walk(GameObject& o, const Rect& parentRect, float scale, CanvasGroup::Effect effect,
+void UiSystem::walk(SceneObject& o, const Rect& parentRect, float scale, CanvasGroup::Effect effect,
                     bool isCanvasRoot, const Visit& visit) {
     if (o.isDestroyed() || !o.activeSelf()) return;
     Rect rect = parentRect;
@@ -71,7 +71,7 @@ void UiSystem::walk(GameObject& o, const Rect& parentRect, float scale, CanvasGr
 void UiSystem::forEachCanvas(const Visit& visit) {
     collectCanvases();
     for (Canvas* c : canvases_) {
-        GameObject& root = c->gameObject();
+        SceneObject& root = c->sceneObject();
         // Groups above the canvas still count.
         CanvasGroup::Effect inherited;
         if (root.parent()) inherited = CanvasGroup::effectOn(*root.parent());
@@ -81,7 +81,7 @@ void UiSystem::forEachCanvas(const Visit& visit) {
 
 namespace {
 
-bool isRaycastTarget(const GameObject& o) {
+bool isRaycastTarget(const SceneObject& o) {
     for (size_t i = 0; i < o.componentCount(); ++i) {
         Component* c = o.component(i);
         if (!c->enabled()) continue;
@@ -98,10 +98,10 @@ Rect toPixels(const Rect& r, float s) { return {r.x * s, r.y * s, r.width * s, r
 
 }  // namespace
 
-GameObject* UiSystem::raycast(Vec2 p) {
-    GameObject* hit = nullptr;
+SceneObject* UiSystem::raycast(Vec2 p) {
+    SceneObject* hit = nullptr;
     forEachCanvas(
-        [&](GameObject& o, const Rect& rect, float scale, const CanvasGroup::Effect& effect) {
+        [&](SceneObject& o, const Rect& rect, float scale, const CanvasGroup::Effect& effect) {
             if (!effect.blocksRaycasts || effect.alpha <= 0.0f) return false;
             if (isRaycastTarget(o) && toPixels(rect, scale).contains(p)) hit = &o;
             return true;
@@ -109,8 +109,8 @@ GameObject* UiSystem::raycast(Vec2 p) {
     return hit;
 }
 
-GameObject* UiSystem::handlerFor(GameObject* hit, bool drags) const {
-    for (GameObject* o = hit; o; o = o->parent()) {
+SceneObject* UiSystem::handlerFor(SceneObject* hit, bool drags) const {
+    for (SceneObject* o = hit; o; o = o->parent()) {
         for (size_t i = 0; i < o->componentCount(); ++i) {
             Component* c = o->component(i);
             if (!c->enabled()) continue;
@@ -148,7 +148,7 @@ void UiSystem::reset() {
 
 void UiSystem::deliver(ObjectHandle target, void (Component::*fn)(const PointerEvent&),
                        const PointerEvent& e) {
-    GameObject* o = target.get();
+    SceneObject* o = target.get();
     if (!o || !o->activeInHierarchy()) return;
     // By index: a handler may add components; a destroyed object stops the delivery.
     for (size_t i = 0; i < o->componentCount(); ++i) {
@@ -177,9 +177,9 @@ void UiSystem::press(Vec2 position) {
     pressed_ = true;
     pressPosition_ = position;
     lastPosition_ = position;
-    GameObject* hit = raycast(position);
-    if (GameObject* t = handlerFor(hit, false)) pressTarget_ = t->handle();
-    if (GameObject* t = handlerFor(hit, true)) dragTarget_ = t->handle();
+    SceneObject* hit = raycast(position);
+    if (SceneObject* t = handlerFor(hit, false)) pressTarget_ = t->handle();
+    if (SceneObject* t = handlerFor(hit, true)) dragTarget_ = t->handle();
     deliver(pressTarget_, &Component::onPointerDown, {position, position, {}, 0});
 }
 
@@ -207,7 +207,7 @@ void UiSystem::release(Vec2 position) {
     if (dragged) deliver(dragTarget, &Component::onDragEnd, e);
     deliver(pressTarget, &Component::onPointerUp, e);
     if (dragged || !pressTarget) return;
-    if (GameObject* t = handlerFor(raycast(position), false); t && t == pressTarget.get()) {
+    if (SceneObject* t = handlerFor(raycast(position), false); t && t == pressTarget.get()) {
         deliver(pressTarget, &Component::onClick, e);
     }
 }
@@ -216,7 +216,7 @@ void UiSystem::release(Vec2 position) {
 
 void UiSystem::draw(UiPainter& painter) {
     forEachCanvas(
-        [&](GameObject& o, const Rect& rect, float scale, const CanvasGroup::Effect& effect) {
+        [&](SceneObject& o, const Rect& rect, float scale, const CanvasGroup::Effect& effect) {
             if (effect.alpha <= 0.0f) return false;
             const Rect px = toPixels(rect, scale);
             for (size_t i = 0; i < o.componentCount(); ++i) {

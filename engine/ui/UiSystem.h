@@ -72,7 +72,7 @@ public:
     // Routes one frame of the pointer (beginFrame calls it with the source's state).
     void processPointer(const UiPointer& pointer);
     // The topmost raycast target under a screen point, or null.
-    GameObject* raycast(Vec2 screenPosition);
+    SceneObject* raycast(Vec2 screenPosition);
     // Whether the pointer is held on a UI element that handles it.
     bool pointerOnUi() const { return pressed_ && (pressTarget_ || dragTarget_); }
     bool dragging() const { return dragging_; }
@@ -85,15 +85,15 @@ public:
     void detach();
 
 private:
-    using Visit = std::function<bool(GameObject&, const Rect& canvasRect, float scale,
+    using Visit = std::function<bool(SceneObject&, const Rect& canvasRect, float scale,
                                      const CanvasGroup::Effect&)>;
     void collectCanvases();
-    void collectCanvasesIn(GameObject& o);
-    void walk(GameObject& o, const Rect& parentRect, float scale, CanvasGroup::Effect effect,
+    void collectCanvasesIn(SceneObject& o);
+    void walk(SceneObject& o, const Rect& parentRect, float scale, CanvasGroup::Effect effect,
               bool isCanvasRoot, const Visit& visit);
     void forEachCanvas(const Visit& visit);
 
-    GameObject* handlerFor(GameObject* hit, bool drags) const;
+    SceneObject* handlerFor(SceneObject* hit, bool drags) const;
     void deliver(ObjectHandle target, void (Component::*fn)(const PointerEvent&),
                  const PointerEvent& e);
     void press(Vec2 position);

@@ -19,12 +19,12 @@ void LockLevel::onSceneStart() {
     m_reachedLevel = SavedProgress(world()).reachedLevel();
     eng::logInfo(std::to_string(m_reachedLevel));
     if (!level) {
-        eng::logWarning("LockLevel: no level label on " + gameObject().path());
+        eng::logWarning("LockLevel: no level label on " + sceneObject().path());
         return;
     }
     int number = 0;
     if (!SavedProgress::parseCoinLabel(eng::RichText::stripTags(level->text), number)) {
-        eng::logWarning("LockLevel: level label '" + level->text + "' on " + gameObject().path() +
+        eng::logWarning("LockLevel: level label '" + level->text + "' on " + sceneObject().path() +
                         " is not a level number; the button stays as it is");
         return;
     }

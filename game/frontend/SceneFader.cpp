@@ -15,7 +15,7 @@ ENG_REGISTER_COMPONENT(SceneFader, [](auto& t) {
 });
 
 void SceneFader::showImage(bool shown) {
-    if (img) img->gameObject().setActive(shown);
+    if (img) img->sceneObject().setActive(shown);
 }
 
 void SceneFader::setAlpha(float alpha) {

@@ -19,5 +19,5 @@ void AddPoint::onTriggerEnter(eng::Collider& other) {
     gc->PlayerScored(Score);
     coinPosition = transform().position().xy();
     gc->coinCollect(coinPosition);
-    world().destroy(gameObject());
+    world().destroy(sceneObject());
 }

@@ -17,7 +17,7 @@ void IceFalling::onPhysicsStep() {
     if (!camera) return;
     bottomScreen = eng::Vec2{0.0f, camera->screenToWorld(eng::Vec2{0.0f, 0.0f}).y};
     if (transform().position().y < bottomScreen.y - kRemoveBelowScreen) {
-        world().destroy(gameObject());
+        world().destroy(sceneObject());
     }
 }
 
@@ -31,5 +31,5 @@ void IceFalling::onTriggerEnter(eng::Collider& other) {
         return;
     }
     gc->createIceSpikeBreakingParticle(transform().position().xy());
-    world().destroy(gameObject());
+    world().destroy(sceneObject());
 }

@@ -14,5 +14,5 @@ void Lightning::onTriggerEnter(eng::Collider& other) {
     if (!gc) return;
     gc->createLightningParticle(transform().position().xy());
     gc->activateLightning();
-    world().destroy(gameObject());
+    world().destroy(sceneObject());
 }

@@ -14,5 +14,5 @@ void Magnet::onTriggerEnter(eng::Collider& other) {
     if (!gc) return;
     gc->createMagnetParticle(transform().position().xy());
     gc->activateMagnet();
-    world().destroy(gameObject());
+    world().destroy(sceneObject());
 }

@@ -4,7 +4,7 @@
 #include "game/run/Player.h"
 
 bool enteredByBall(const eng::Collider& other) {
-    return other.gameObject().getComponent<Player>() != nullptr;
+    return other.sceneObject().getComponent<Player>() != nullptr;
 }
 
 float patrolDirection(float x, float leftBoundary, float rightBoundary, bool& movingRight) {

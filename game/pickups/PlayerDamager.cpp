@@ -15,7 +15,7 @@ void PlayerDamager::onTriggerEnter(eng::Collider& other) {
     if (!gc) return;
     if (gc->lightningAbility) {
         gc->createIceSpikeBreakingParticle(transform().position().xy());
-        world().destroy(gameObject());
+        world().destroy(sceneObject());
         return;
     }
     if (gc->shieldAbility || gc->justRevived) return;

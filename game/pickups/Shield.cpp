@@ -14,5 +14,5 @@ void Shield::onTriggerEnter(eng::Collider& other) {
     if (!gc) return;
     gc->createShieldParticle(transform().position().xy());
     gc->activateShield();
-    world().destroy(gameObject());
+    world().destroy(sceneObject());
 }

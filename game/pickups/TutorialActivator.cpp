@@ -12,7 +12,7 @@ ENG_REGISTER_COMPONENT(TutorialActivator, [](auto& t) {
 });
 
 void TutorialActivator::showPrompt(bool shown) {
-    if (tutorialText) tutorialText->gameObject().setActive(shown);
+    if (tutorialText) tutorialText->sceneObject().setActive(shown);
 }
 
 void TutorialActivator::onTriggerEnter(eng::Collider&) {
@@ -26,5 +26,5 @@ void TutorialActivator::onFrame() {
     if (input->touchCount() < 1 && !input->pointerHeld()) return;
     showPrompt(false);
     if (GameControl::instance) GameControl::instance->setGamePause(false);
-    gameObject().setActive(false);
+    sceneObject().setActive(false);
 }

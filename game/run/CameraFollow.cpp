@@ -30,7 +30,7 @@ void CameraFollow::onFrame() {
         }
         transform().setPosition(eng::Vec3{0.0f, y, kCameraZ});
     }
-    eng::GameObject* followed = target.get();
+    eng::SceneObject* followed = target.get();
     if (!followed) return;
     const float targetY = followed->transform().position().y;
     if (transform().position().y <= targetY - kCameraBelowTarget) reachTargetCameraPosition = true;

@@ -199,7 +199,7 @@ void GameControl::distanceIncrease() {
     // Counts frames, not time or height.
     ++distance;
     if (distanceText) {
-        distanceText->gameObject().setActive(true);
+        distanceText->sceneObject().setActive(true);
         distanceText->text = std::to_string(distance) + " km";
     }
 }
@@ -216,7 +216,7 @@ void GameControl::play(const char* sound) {
 }
 
 void GameControl::showObject(const eng::ObjectHandle& object, bool shown) {
-    if (eng::GameObject* o = object.get()) o->setActive(shown);
+    if (eng::SceneObject* o = object.get()) o->setActive(shown);
 }
 
 void GameControl::coinCollect(eng::Vec2 coinPosition) {
@@ -260,10 +260,10 @@ namespace {
 
 void startPowerUp(eng::Slider* bar, const eng::ObjectHandle& light, bool& running,
                   float& remaining) {
-    if (bar) bar->gameObject().setActive(true);
+    if (bar) bar->sceneObject().setActive(true);
     running = true;
     remaining = bar ? bar->maxValue : 0.0f;
-    if (eng::GameObject* l = light.get()) l->setActive(true);
+    if (eng::SceneObject* l = light.get()) l->setActive(true);
 }
 
 }  // namespace
@@ -299,7 +299,7 @@ void GameControl::magnetDurationReduced() {
     eng::Slider* bar = magnetDurationSlider.get();
     if (!drain(bar, magnetReductionSpeed, world().time().delta, m_magnetDuration)) return;
     magnetAbility = false;
-    if (bar) bar->gameObject().setActive(false);
+    if (bar) bar->sceneObject().setActive(false);
     showObject(magnetLight, false);
     showObject(playerLight, true);
 }
@@ -316,7 +316,7 @@ void GameControl::lightningDurationReduced() {
     if (!ended) return;
     lightningAbility = false;
     lightningAbilityBuffer = false;
-    if (bar) bar->gameObject().setActive(false);
+    if (bar) bar->sceneObject().setActive(false);
     showObject(lightningLight, false);
     showObject(playerLight, true);
 }
@@ -325,7 +325,7 @@ void GameControl::shieldDurationReduced() {
     eng::Slider* bar = shieldDurationSlider.get();
     if (!drain(bar, shieldReductionSpeed, world().time().delta, m_shieldDuration)) return;
     shieldAbility = false;
-    if (bar) bar->gameObject().setActive(false);
+    if (bar) bar->sceneObject().setActive(false);
     showObject(shieldLight, false);
     showObject(playerLight, true);
 }
@@ -337,13 +337,13 @@ void GameControl::setWallPosition() {
     eng::Camera* camera = eng::Camera::main(world());
     if (!camera) return;
     const eng::Vec2 screen = screenSizeOf(world());
-    if (eng::GameObject* wall = wallLeft.get()) {
+    if (eng::SceneObject* wall = wallLeft.get()) {
         const float edge = camera->screenToWorld(eng::Vec2{0.0f, 0.0f}).x;
         auto* box = wall->getComponent<eng::BoxCollider>();
         const float half = box ? 0.5f * box->size.x : 0.0f;
         wall->transform().setPosition(eng::Vec3{edge - half, wall->transform().position().y, 0.0f});
     }
-    if (eng::GameObject* wall = wallRight.get()) {
+    if (eng::SceneObject* wall = wallRight.get()) {
         const float edge = camera->screenToWorld(eng::Vec2{screen.x, 0.0f}).x;
         auto* box = wall->getComponent<eng::BoxCollider>();
         const float half = box ? 0.5f * box->size.x : 0.0f;
@@ -353,8 +353,8 @@ void GameControl::setWallPosition() {
 
 void GameControl::setFinishColliderPosition() {
     eng::Camera* camera = eng::Camera::main(world());
-    eng::GameObject* trigger = finishCollider.get();
-    eng::GameObject* platform = finishGround.get();
+    eng::SceneObject* trigger = finishCollider.get();
+    eng::SceneObject* platform = finishGround.get();
     if (!camera || !trigger || !platform) return;
     const eng::Vec2 screen = screenSizeOf(world());
     const float sy =
@@ -501,7 +501,7 @@ eng::Routine GameControl::LevelFadeOut() {
     // Runs as a routine of the fader: reach this controller through a handle after each wait.
     eng::Ref<GameControl> self(this);
     if (!levelText) co_return;
-    levelText->gameObject().setActive(true);
+    levelText->sceneObject().setActive(true);
     float t = 1.0f;
     const int index = world().sceneIndex();
     const float c = (index >= 16 && index <= 30) ? 0.0f : 1.0f;
@@ -514,5 +514,5 @@ eng::Routine GameControl::LevelFadeOut() {
         co_await eng::nextFrame();
     }
     if (GameControl* gc = self.get(); gc && gc->levelText)
-        gc->levelText->gameObject().setActive(false);
+        gc->levelText->sceneObject().setActive(false);
 }

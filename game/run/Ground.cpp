@@ -8,7 +8,7 @@
 ENG_REGISTER_COMPONENT(Ground, [](auto& t) { t.field("score", &Ground::score); });
 
 void Ground::onTriggerEnter(eng::Collider& other) {
-    if (!other.gameObject().getComponent<Player>()) return;
+    if (!other.sceneObject().getComponent<Player>()) return;
     GameControl* gc = GameControl::instance.get();
     if (!gc) return;
     gc->playerFall = true;
@@ -16,5 +16,5 @@ void Ground::onTriggerEnter(eng::Collider& other) {
     const eng::Vec3 p = transform().position();
     gc->createGroundParticle(p.x + 1.5f, p.y);
     gc->createGroundParticle(p.x - 1.5f, p.y);
-    world().destroy(gameObject());
+    world().destroy(sceneObject());
 }

@@ -16,14 +16,14 @@ ENG_REGISTER_COMPONENT(GroundPool, [](auto& t) {
     t.field("groundMax", &GroundPool::groundMax);
 });
 
-eng::GameObject* GroundPool::spawnPlatform(eng::Vec2 position) {
+eng::SceneObject* GroundPool::spawnPlatform(eng::Vec2 position) {
     return eng::instantiate(world(), groundPrefab, eng::Vec3{position.x, position.y, 0.0f});
 }
 
 void GroundPool::onSceneStart() {
     // The first recycle takes entry 1, so a pool needs at least two platforms.
     if (groundPoolSize < 2) {
-        eng::logError("GroundPool on '" + gameObject().path() + "': groundPoolSize is " +
+        eng::logError("GroundPool on '" + sceneObject().path() + "': groundPoolSize is " +
                       std::to_string(groundPoolSize) +
                       ", it must be at least 2; the pool is not started");
         running_ = false;
@@ -33,7 +33,7 @@ void GroundPool::onSceneStart() {
     grounds.assign(static_cast<size_t>(groundPoolSize), eng::ObjectHandle());
     objectPoolPosition1 = eng::Vec2{world().gameplayRandom().range(-0.5f, 0.4f), -3.6f};
     for (int i = 0; i < groundPoolSize; ++i) {
-        eng::GameObject* g = spawnPlatform(i == 0 ? objectPoolPosition1 : objectPoolPosition);
+        eng::SceneObject* g = spawnPlatform(i == 0 ? objectPoolPosition1 : objectPoolPosition);
         if (g) grounds[static_cast<size_t>(i)] = g->handle();
     }
     running_ = true;
@@ -52,12 +52,12 @@ void GroundPool::onFrame() {
     const float x = world().gameplayRandom().range(groundMin, groundMax);
     const eng::Vec2 target{x, spawnYPosition};
     eng::ObjectHandle& slot = grounds[static_cast<size_t>(currentGround)];
-    if (eng::GameObject* g = slot.get()) {
+    if (eng::SceneObject* g = slot.get()) {
         g->transform().setPosition(eng::Vec3{target.x, target.y, 0.0f});
     } else {
         // The platform in this slot broke (its scoring trigger was its root): put a fresh one
         // there instead of moving an object that no longer exists.
-        eng::GameObject* fresh = spawnPlatform(target);
+        eng::SceneObject* fresh = spawnPlatform(target);
         slot = fresh ? fresh->handle() : eng::ObjectHandle();
     }
     ++currentGround;

@@ -25,7 +25,7 @@ public:
     bool running() const { return running_; }
 
 private:
-    eng::GameObject* spawnPlatform(eng::Vec2 position);
+    eng::SceneObject* spawnPlatform(eng::Vec2 position);
 
     std::vector<eng::ObjectHandle> grounds;
     int currentGround = 1;

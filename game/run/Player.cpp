@@ -128,7 +128,7 @@ void Player::attractCoin() {
     const eng::Vec2 ball = transform().position().xy();
     physics->overlapCircle(ball, radiusMagnet, static_cast<uint32_t>(layerMagnet), magnetHits_);
     for (eng::Collider* c : magnetHits_) {
-        eng::GameObject& o = c->gameObject();
+        eng::SceneObject& o = c->sceneObject();
         if (!o.getComponent<AddPoint>()) continue;
         auto* coinBody = o.getComponent<eng::Rigidbody>();
         if (!coinBody) continue;
@@ -145,7 +145,7 @@ void Player::activateLightning() {
 }
 
 void Player::onCollisionStart(const eng::Collision& collision) {
-    eng::GameObject* other = collision.otherObject;
+    eng::SceneObject* other = collision.otherObject;
     eng::Rigidbody* body = rb2D.get();
     if (!other || !body) return;
     const eng::Vec3 pos = transform().position();

@@ -10,9 +10,9 @@ ENG_REGISTER_COMPONENT(AudioManager, [](auto& t) { t.field("sounds", &AudioManag
 
 void AudioManager::onCreate() {
     if (!instance.claim(this)) return;
-    world().keepAcrossScenes(gameObject());
+    world().keepAcrossScenes(sceneObject());
     for (Sound& s : sounds) {
-        auto& source = gameObject().addComponent<eng::AudioSource>();
+        auto& source = sceneObject().addComponent<eng::AudioSource>();
         source.clip = s.clip;
         source.loop = s.loop;
         source.group = s.mixerGroup;

@@ -9,7 +9,7 @@ ENG_REGISTER_COMPONENT(ChosenBall, [](auto& t) { t.field("ballSkin", &ChosenBall
 
 void ChosenBall::onCreate() {
     if (!instance.claim(this)) return;
-    world().keepAcrossScenes(gameObject());
+    world().keepAcrossScenes(sceneObject());
 }
 
 void ChosenBall::copySelection(const BallSkin& skin) {

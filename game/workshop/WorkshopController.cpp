@@ -194,7 +194,7 @@ void WorkshopController::setPriceAndBarLevel() {
             if (entry < u.levelBar.size() && u.levelBar[entry]) {
                 u.levelBar[entry]->sprite = *barSprites[l - 2];
             }
-            if (l == kMaxLevel && u.plusBar) u.plusBar->gameObject().setActive(false);
+            if (l == kMaxLevel && u.plusBar) u.plusBar->sceneObject().setActive(false);
         }
     }
 }
@@ -292,13 +292,13 @@ void WorkshopController::setBallSkinPanel() {
     const int w = screen ? screen->width : fallback.width;
     const int h = screen ? screen->height : fallback.height;
     const float s = GetScale(w, h, {kPageReferenceWidth, kPageReferenceHeight}, 0.0f);
-    eng::GameObject* holder = PanelHolder.get();
+    eng::SceneObject* holder = PanelHolder.get();
     if (!holder || !ballSkinPanel) {
         eng::logWarning("WorkshopController: no page template or page holder; no skin pages");
     } else {
         for (size_t k = 0; k < ballSkins.size(); ++k) {
             const BallSkin& skin = ballSkins[k];
-            eng::GameObject* page = eng::instantiate(world(), ballSkinPanel, holder);
+            eng::SceneObject* page = eng::instantiate(world(), ballSkinPanel, holder);
             if (!page) continue;
             std::vector<eng::Text*> texts;
             page->getComponentsInChildren<eng::Text>(texts, true);

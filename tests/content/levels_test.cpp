@@ -136,9 +136,9 @@ TEST_P(LevelScene, StartsWholeWithItsOwnServicesAndNoWarnings) {
     EXPECT_EQ(world().sceneName(), "Level " + std::to_string(GetParam()));
 
     GameControl& gc = control();
-    EXPECT_EQ(gc.gameObject().world(), &world());
+    EXPECT_EQ(gc.sceneObject().world(), &world());
     ASSERT_TRUE(AdsManager::instance);
-    EXPECT_EQ(AdsManager::instance->gameObject().world(), &world());
+    EXPECT_EQ(AdsManager::instance->sceneObject().world(), &world());
     ASSERT_TRUE(ChosenBall::instance);
     EXPECT_FALSE(ChosenBall::instance->ballSkin.BallName.empty());
     EXPECT_FALSE(ChosenBall::instance->ballSkin.BallImage.path.empty());
@@ -153,16 +153,16 @@ TEST_P(LevelScene, StartsWholeWithItsOwnServicesAndNoWarnings) {
     // Camera: orthographic, half-height 5, z -10, following the ball.
     eng::Camera* cam = eng::Camera::main(world());
     ASSERT_NE(cam, nullptr);
-    EXPECT_EQ(cam->gameObject().tag, "MainCamera");
+    EXPECT_EQ(cam->sceneObject().tag, "MainCamera");
     EXPECT_FLOAT_EQ(cam->orthographicSize, 5.0f);
     EXPECT_FLOAT_EQ(cam->transform().position().z, -10.0f);
-    auto* follow = cam->gameObject().getComponent<CameraFollow>();
+    auto* follow = cam->sceneObject().getComponent<CameraFollow>();
     ASSERT_NE(follow, nullptr);
 
     // The ball: a dynamic circle with the Player component, inside the parent the run hides.
     eng::Rigidbody* body = gc.player.get();
     ASSERT_NE(body, nullptr);
-    eng::GameObject& ball = body->gameObject();
+    eng::SceneObject& ball = body->sceneObject();
     EXPECT_EQ(follow->target.get(), &ball);
     // Dynamic, unless the tutorial prompt holds the run (level 1 before the first touch).
     EXPECT_EQ(body->bodyType, gc.gamePause ? eng::BodyType::Static : eng::BodyType::Dynamic);
@@ -173,7 +173,7 @@ TEST_P(LevelScene, StartsWholeWithItsOwnServicesAndNoWarnings) {
     EXPECT_EQ(ball.parent(), gc.playerParent.get());
     ASSERT_TRUE(gc.RevivedAnimator);
     EXPECT_FALSE(gc.RevivedAnimator->enabled()) << "the revive blink must wait for a revive";
-    EXPECT_EQ(&gc.RevivedAnimator->gameObject(), &ball);
+    EXPECT_EQ(&gc.RevivedAnimator->sceneObject(), &ball);
     for (const eng::ObjectHandle* light : {&gc.playerLight, &gc.magnetLight, &gc.lightningLight, &gc.shieldLight}) {
         ASSERT_TRUE(light->get());
         EXPECT_TRUE(light->get()->parent() == &ball) << light->get()->path() << " does not follow the ball";
@@ -214,7 +214,7 @@ TEST_P(LevelScene, LayoutKeepsTheBallInSightAndEveryPlatformReachesBothWalls) {
     const float rightEdge = -leftEdge;
 
     // Walls with their inner faces on the screen edges.
-    auto innerFace = [](eng::GameObject* wall, float side) {
+    auto innerFace = [](eng::SceneObject* wall, float side) {
         auto* box = wall->getComponent<eng::BoxCollider>();
         return wall->transform().position().x - side * 0.5f * box->size.x;
     };
@@ -223,7 +223,7 @@ TEST_P(LevelScene, LayoutKeepsTheBallInSightAndEveryPlatformReachesBothWalls) {
     EXPECT_NEAR(innerFace(gc.wallRight.get(), 1.0f), rightEdge, 1e-4f);
 
     // The catch net: a solid static floor exactly at the pool's recycling height.
-    eng::GameObject* net = world().find("Catch Net");
+    eng::SceneObject* net = world().find("Catch Net");
     ASSERT_NE(net, nullptr);
     EXPECT_NEAR(net->transform().position().y, kPoolSpawnY, 1e-4f);
     auto* netBox = net->getComponent<eng::BoxCollider>();
@@ -234,10 +234,10 @@ TEST_P(LevelScene, LayoutKeepsTheBallInSightAndEveryPlatformReachesBothWalls) {
 
     // The finish: a platform tagged for the win, and a trigger that neither the ball nor the ice
     // (spawned inside the screen width) can reach, so the camera follows the ball to the end.
-    eng::GameObject* finish = gc.finishGround.get();
+    eng::SceneObject* finish = gc.finishGround.get();
     ASSERT_NE(finish, nullptr);
     EXPECT_EQ(finish->tag, "Finish_Ground");
-    eng::GameObject* line = gc.finishCollider.get();
+    eng::SceneObject* line = gc.finishCollider.get();
     ASSERT_NE(line, nullptr);
     ASSERT_NE(line->getComponent<Finish>(), nullptr);
     EXPECT_NEAR(line->transform().position().y, finish->transform().position().y + kFinishRaise, 1e-3f);
@@ -263,7 +263,7 @@ TEST_P(LevelScene, LayoutKeepsTheBallInSightAndEveryPlatformReachesBothWalls) {
     float leftReach = 0.0f, rightReach = 0.0f, gapLeft = -1e9f, gapRight = 1e9f;
     int slabs = 0;
     for (size_t i = 0; i < platform->childCount(); ++i) {
-        eng::GameObject* slab = platform->child(i);
+        eng::SceneObject* slab = platform->child(i);
         auto* box = slab->getComponent<eng::BoxCollider>();
         if (!box) continue;
         ++slabs;
@@ -292,9 +292,9 @@ TEST_P(LevelScene, EverythingPlacedStartsBelowTheFirstScreenAndAboveTheFinish) {
     frames(1);
     GameControl& gc = control();
     const float finishY = gc.finishGround->transform().position().y;
-    std::vector<eng::GameObject*> placed;
+    std::vector<eng::SceneObject*> placed;
     auto collect = [&](auto list) {
-        for (auto* c : list) placed.push_back(&c->gameObject());
+        for (auto* c : list) placed.push_back(&c->sceneObject());
     };
     collect(world().findAll<AddPoint>());
     collect(world().findAll<Magnet>());
@@ -302,19 +302,19 @@ TEST_P(LevelScene, EverythingPlacedStartsBelowTheFirstScreenAndAboveTheFinish) {
     collect(world().findAll<Shield>());
     collect(world().findAll<PlayerDamager>());
     ASSERT_FALSE(placed.empty());
-    for (eng::GameObject* o : placed) {
+    for (eng::SceneObject* o : placed) {
         const float y = o->transform().position().y;
         EXPECT_LT(y, -5.5f) << o->path() << " would show on the first screen";
         EXPECT_GT(y, finishY + 1.5f) << o->path() << " sits on or below the finish";
         EXPECT_NE(o->getComponent<eng::Rigidbody>(), nullptr) << o->path() << " would not scroll";
     }
     for (AddPoint* coin : world().findAll<AddPoint>()) {
-        auto* rb = coin->gameObject().getComponent<eng::Rigidbody>();
+        auto* rb = coin->sceneObject().getComponent<eng::Rigidbody>();
         ASSERT_NE(rb, nullptr);
         EXPECT_EQ(rb->bodyType, eng::BodyType::Dynamic) << "the magnet only moves dynamic coins";
-        const int layer = coin->gameObject().layer;
-        Player* player = gc.player->gameObject().getComponent<Player>();
-        EXPECT_NE(player->layerMagnet & (1 << layer), 0) << coin->gameObject().path() << " is off the magnet's layer";
+        const int layer = coin->sceneObject().layer;
+        Player* player = gc.player->sceneObject().getComponent<Player>();
+        EXPECT_NE(player->layerMagnet & (1 << layer), 0) << coin->sceneObject().path() << " is off the magnet's layer";
     }
 }
 
@@ -397,7 +397,7 @@ TEST_P(FirstLevel, ShowsTheTutorialPromptAndWaitsForTheFirstTouch) {
     auto* tutorial = world().findFirst<TutorialActivator>();
     ASSERT_NE(tutorial, nullptr);
     ASSERT_TRUE(tutorial->tutorialText);
-    EXPECT_TRUE(tutorial->tutorialText->gameObject().activeInHierarchy());
+    EXPECT_TRUE(tutorial->tutorialText->sceneObject().activeInHierarchy());
     EXPECT_TRUE(control().gamePause);
     const eng::Vec3 before = control().player->transform().position();
     frames(60);
@@ -410,7 +410,7 @@ TEST_P(FirstLevel, ShowsTheTutorialPromptAndWaitsForTheFirstTouch) {
     frames(1);
     hand.next.touches = 0;
     frames(30);
-    EXPECT_FALSE(tutorial->tutorialText->gameObject().activeInHierarchy());
+    EXPECT_FALSE(tutorial->tutorialText->sceneObject().activeInHierarchy());
     EXPECT_FALSE(control().gamePause);
     EXPECT_NE(control().player->transform().position().y, before.y) << "the ball moves again";
     app_->engine().input().setBackend(nullptr);

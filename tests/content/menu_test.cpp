@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/App.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Binding.h"
 #include "engine/scene/BuildList.h"
@@ -43,13 +43,13 @@ protected:
     }
 
     // The menu file's objects, loaded outside any world.
-    std::vector<std::unique_ptr<eng::GameObject>> loadMenu() {
+    std::vector<std::unique_ptr<eng::SceneObject>> loadMenu() {
         eng::SceneLoader loader("scenes/menu.json");
         EXPECT_TRUE(loader.loadAll()) << loader.error();
         return loader.takeRoots();
     }
     template <class T>
-    static std::vector<T*> all(std::vector<std::unique_ptr<eng::GameObject>>& roots) {
+    static std::vector<T*> all(std::vector<std::unique_ptr<eng::SceneObject>>& roots) {
         std::vector<T*> out;
         for (auto& r : roots) r->getComponentsInChildren<T>(out, true);
         return out;
@@ -96,21 +96,21 @@ TEST_F(MenuContent, TheLevelMapHasOneWorkingButtonPerLevelOfTheBuildList) {
     auto roots = loadMenu();
     std::set<int> mapped;
     for (LockLevel* lock : all<LockLevel>(roots)) {
-        SCOPED_TRACE(lock->gameObject().path());
+        SCOPED_TRACE(lock->sceneObject().path());
         ASSERT_TRUE(lock->level);
         ASSERT_TRUE(lock->levelButton);
         const int number = std::stoi(lock->level->text);
         EXPECT_TRUE(mapped.insert(number).second) << "level " << number << " twice on the map";
         // The label sits on the button, so a hidden button takes its number with it, and the
         // button starts that very level.
-        EXPECT_EQ(lock->level->gameObject().parent(), lock->levelButton.get());
+        EXPECT_EQ(lock->level->sceneObject().parent(), lock->levelButton.get());
         auto* button = lock->levelButton->getComponent<eng::Button>();
         ASSERT_NE(button, nullptr);
         ASSERT_EQ(button->clickBindings.size(), 1u);
         EXPECT_EQ(button->clickBindings[0].method(), "goToLevel");
         EXPECT_EQ(button->clickBindings[0].arg(), std::optional<int>(number));
         // Something is drawn where a hidden button was.
-        EXPECT_NE(lock->gameObject().find("Locked/Lock"), nullptr);
+        EXPECT_NE(lock->sceneObject().find("Locked/Lock"), nullptr);
     }
     EXPECT_EQ(mapped, levels) << "run tools/menu/make_menu.py after changing the build list";
 }
@@ -118,7 +118,7 @@ TEST_F(MenuContent, TheLevelMapHasOneWorkingButtonPerLevelOfTheBuildList) {
 TEST_F(MenuContent, EveryButtonDoesSomethingAndTheProcessWideHoldersAreThere) {
     auto roots = loadMenu();
     for (eng::Button* b : all<eng::Button>(roots)) {
-        EXPECT_FALSE(b->clickBindings.empty()) << b->gameObject().path() << " does nothing";
+        EXPECT_FALSE(b->clickBindings.empty()) << b->sceneObject().path() << " does nothing";
     }
 
     auto managers = all<AudioManager>(roots);

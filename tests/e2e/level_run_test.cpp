@@ -14,7 +14,7 @@
 
 #include "app/App.h"
 #include "engine/ads/LocalAdService.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/InputScript.h"
@@ -69,7 +69,7 @@ struct Story {
 };
 
 bool shown(const eng::ObjectHandle& h) {
-    eng::GameObject* o = h.get();
+    eng::SceneObject* o = h.get();
     return o && o->activeInHierarchy();
 }
 
@@ -77,7 +77,7 @@ bool shown(const eng::ObjectHandle& h) {
 std::string hazardUnder(const eng::World& world, eng::Vec2 ball) {
     constexpr float kSlack = 0.05f;
     for (PlayerDamager* d : world.findAll<PlayerDamager>()) {
-        const eng::GameObject& o = d->gameObject();
+        const eng::SceneObject& o = d->sceneObject();
         const eng::Vec2 at = o.transform().position().xy();
         if (auto* box = o.getComponent<eng::BoxCollider>()) {
             const eng::Vec2 c = at + box->offset;
@@ -140,7 +140,7 @@ protected:
                 continue;
             }
             if (!gc) continue;
-            eng::GameObject* ball = world.find("Player/Ball");
+            eng::SceneObject* ball = world.find("Player/Ball");
             const eng::Vec2 ballAt = ball ? ball->transform().position().xy() : eng::Vec2{};
 
             if (gc->playerFall && s.fallFrame < 0) {
@@ -168,7 +168,7 @@ protected:
             if (gc->gameOver) {
                 // The first press that starts while dead: it must land on the revive button's rect.
                 if (in.held() && !before.held() && !s.buttonHitByTap) {
-                    eng::GameObject* button = gc->watchVideoButton.get();
+                    eng::SceneObject* button = gc->watchVideoButton.get();
                     auto* rect = button ? button->getComponent<eng::RectTransform>() : nullptr;
                     s.buttonHitByTap = rect && rect->screenRect().contains(in.pointer);
                 }

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/App.h"
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputFrame.h"
@@ -88,7 +88,7 @@ public:
     }
 };
 
-bool isWithin(const eng::GameObject* o, const eng::GameObject* ancestor) {
+bool isWithin(const eng::SceneObject* o, const eng::SceneObject* ancestor) {
     for (; o; o = o->parent()) {
         if (o == ancestor) return true;
     }
@@ -129,23 +129,23 @@ public:
         return done();
     }
 
-    eng::GameObject* find(const std::string& path) {
-        eng::GameObject* o = world().find(path);
+    eng::SceneObject* find(const std::string& path) {
+        eng::SceneObject* o = world().find(path);
         EXPECT_NE(o, nullptr) << "no object " << path;
         return o;
     }
     bool shown(const std::string& path) {
-        eng::GameObject* o = find(path);
+        eng::SceneObject* o = find(path);
         return o && o->activeInHierarchy();
     }
     std::string textOf(const std::string& path) {
-        eng::GameObject* o = find(path);
+        eng::SceneObject* o = find(path);
         auto* t = o ? o->getComponent<eng::Text>() : nullptr;
         EXPECT_NE(t, nullptr) << path << " has no text";
         return t ? t->text : std::string();
     }
     std::string spriteOf(const std::string& path) {
-        eng::GameObject* o = find(path);
+        eng::SceneObject* o = find(path);
         auto* i = o ? o->getComponent<eng::Image>() : nullptr;
         EXPECT_NE(i, nullptr) << path << " has no image";
         return i ? fs::path(i->sprite.path).filename().string() : std::string();
@@ -154,7 +154,7 @@ public:
     // Taps the middle of a UI element, after checking that it is on screen and that nothing
     // covers it there, so the tap reaches it as a player's would.
     void tap(const std::string& path) {
-        eng::GameObject* o = find(path);
+        eng::SceneObject* o = find(path);
         ASSERT_NE(o, nullptr);
         ASSERT_TRUE(o->activeInHierarchy()) << path << " is not shown";
         auto* rect = o->getComponent<eng::RectTransform>();
@@ -163,7 +163,7 @@ public:
         const eng::Screen& screen = app_->engine().screen();
         ASSERT_TRUE(at.x > 0 && at.y > 0 && at.x < screen.width && at.y < screen.height)
             << path << " lies off the screen at " << at.x << ", " << at.y;
-        eng::GameObject* hit = app_->engine().ui().raycast(at);
+        eng::SceneObject* hit = app_->engine().ui().raycast(at);
         ASSERT_TRUE(isWithin(hit, o)) << path << " is covered by "
                                       << (hit ? hit->path() : std::string("nothing"));
         press(at);
@@ -274,11 +274,11 @@ TEST_F(MenuFlow, FreshStartShowsAnEmptyWorkshopAndStoresOnlyTheStartingSkins) {
 }
 
 // The Ground trigger nearest below the ball: the gap it is heading for.
-eng::GameObject* gapBelow(eng::World& w, float ballY) {
-    eng::GameObject* best = nullptr;
+eng::SceneObject* gapBelow(eng::World& w, float ballY) {
+    eng::SceneObject* best = nullptr;
     float bestDy = 1e9f;
     for (Ground* g : w.findAll<Ground>()) {
-        eng::GameObject& o = g->gameObject();
+        eng::SceneObject& o = g->sceneObject();
         if (!o.activeInHierarchy()) continue;
         const float dy = ballY - o.transform().position().y;
         if (dy > -0.2f && dy < bestDy) {
@@ -375,7 +375,7 @@ TEST_F(MenuFlow, CoinsBuyAnUpgradeAndASkinAndMoneyBallScoresDoubleInLevelOne) {
             [&] {
                 if (gc->gameOver || gc->gameWin) return true;
                 const eng::Vec2 ball = gc->player->position();
-                if (eng::GameObject* gap = gapBelow(w, ball.y)) {
+                if (eng::SceneObject* gap = gapBelow(w, ball.y)) {
                     if (firstGapPoints < 0.0f) firstGapPoints = gap->getComponent<Ground>()->score;
                     const eng::Vec3 at = camera->worldToScreen(gap->transform().position());
                     game.press({at.x, at.y});

@@ -53,7 +53,7 @@ struct Case {
 // The live objects by handle: a frame that built or removed one changes the list.
 std::vector<eng::ObjectHandle> objectsOf(eng::World& w) {
     std::vector<eng::ObjectHandle> out;
-    w.forEachObject([&out](eng::GameObject& o) { out.push_back(o.handle()); });
+    w.forEachObject([&out](eng::SceneObject& o) { out.push_back(o.handle()); });
     return out;
 }
 

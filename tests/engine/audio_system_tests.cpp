@@ -261,7 +261,7 @@ protected:
 };
 
 TEST_F(AudioSourceTest, PlaysItsFieldsThroughTheWorldsAudioSystem) {
-    GameObject& obj = world.createObject("Speaker");
+    SceneObject& obj = world.createObject("Speaker");
     auto& src = obj.addComponent<AudioSource>();
     ASSERT_NE(src.voice(), nullptr);
     src.clip = makeClip("Jingle", 0.5);
@@ -293,7 +293,7 @@ TEST_F(AudioSourceTest, PlaysItsFieldsThroughTheWorldsAudioSystem) {
 }
 
 TEST_F(AudioSourceTest, DeactivatingStopsAndDestroyingReleasesTheVoice) {
-    GameObject& obj = world.createObject("Speaker");
+    SceneObject& obj = world.createObject("Speaker");
     auto& src = obj.addComponent<AudioSource>();
     src.clip = makeClip("Loop", 1.0);
     src.loop = true;
@@ -311,7 +311,7 @@ TEST_F(AudioSourceTest, DeactivatingStopsAndDestroyingReleasesTheVoice) {
 
 TEST(AudioSourceWithoutSystem, WarnsOnceAndStaysSilent) {
     World world;
-    GameObject& obj = world.createObject("Mute");
+    SceneObject& obj = world.createObject("Mute");
     auto& src = obj.addComponent<AudioSource>();
     src.clip = makeClip("Nothing", 0.1);
     LogCapture log;

@@ -212,7 +212,7 @@ TEST_F(PhysicsTest, FirstSideToHearOfAContactDestroyingTheOtherSilencesIt) {
 
     // Deactivation in a callback silences the rest the same way.
     struct HideSelf : eng::Component {
-        void onCollisionStart(const eng::Collision&) override { gameObject().setActive(false); }
+        void onCollisionStart(const eng::Collision&) override { sceneObject().setActive(false); }
     };
     auto& floor = box("floor", {10, -1}, {4, 1});
     floor.addComponent<HideSelf>();
@@ -273,7 +273,7 @@ protected:
 TEST_P(CircleQueryTest, FindsExactlyTheOverlappingActiveCollidersOnTheMask) {
     const QueryCase& p = GetParam();
     std::vector<std::string> names;
-    for (eng::Collider* c : physics.overlapCircle(p.center, p.radius, p.mask)) names.push_back(c->gameObject().name);
+    for (eng::Collider* c : physics.overlapCircle(p.center, p.radius, p.mask)) names.push_back(c->sceneObject().name);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, p.expected);
 }

@@ -27,16 +27,16 @@ public:
     std::vector<std::string> collidedWith;
     bool destroyOtherOnContact = false;
 
-    void onPhysicsStep() override { eventLog().push_back(gameObject().name + ":step"); }
+    void onPhysicsStep() override { eventLog().push_back(sceneObject().name + ":step"); }
     void onTriggerEnter(eng::Collider& other) override {
-        triggers.push_back(other.gameObject().name);
-        eventLog().push_back(gameObject().name + ":trigger:" + other.gameObject().name);
-        if (destroyOtherOnContact) world().destroy(other.gameObject());
+        triggers.push_back(other.sceneObject().name);
+        eventLog().push_back(sceneObject().name + ":trigger:" + other.sceneObject().name);
+        if (destroyOtherOnContact) world().destroy(other.sceneObject());
     }
     void onCollisionStart(const eng::Collision& c) override {
         collisions.push_back(c);
         collidedWith.push_back(c.otherObject->name);
-        eventLog().push_back(gameObject().name + ":collision:" + c.otherObject->name);
+        eventLog().push_back(sceneObject().name + ":collision:" + c.otherObject->name);
         if (destroyOtherOnContact) world().destroy(*c.otherObject);
     }
 };
@@ -53,7 +53,7 @@ protected:
         for (int i = 0; i < n; ++i) world.frame(eng::Time::kFixedDelta);
     }
 
-    eng::GameObject& ball(const std::string& name, eng::Vec2 at, float radius = 0.25f) {
+    eng::SceneObject& ball(const std::string& name, eng::Vec2 at, float radius = 0.25f) {
         auto& o = world.createObject(name);
         o.transform().setPosition(at);
         o.addComponent<eng::Rigidbody>();
@@ -61,7 +61,7 @@ protected:
         return o;
     }
 
-    eng::GameObject& box(const std::string& name, eng::Vec2 at, eng::Vec2 size, bool trigger = false) {
+    eng::SceneObject& box(const std::string& name, eng::Vec2 at, eng::Vec2 size, bool trigger = false) {
         auto& o = world.createObject(name);
         o.transform().setPosition(at);
         auto& b = o.addComponent<eng::BoxCollider>();

@@ -59,7 +59,7 @@ TEST_F(CameraTest, ConversionsMatchTheHalfHeightAndRoundTrip) {
             EXPECT_NEAR(back.y, px.y, 1e-2f);
             EXPECT_NEAR(back.z, 10.0f, 1e-4f);
         }
-        world.destroy(cam.gameObject());
+        world.destroy(cam.sceneObject());
         world.frame(1.0f / 60.0f);
     }
 }

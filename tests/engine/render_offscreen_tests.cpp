@@ -120,7 +120,7 @@ TEST_F(OffscreenScene, SpritesLandWhereTheCameraPutsThemOverTheBackground) {
 
 TEST_F(OffscreenScene, CameraPositionScaleTintAndFlipsAffectThePicture) {
     auto& red = addSprite("red_square.svg", {0, 0, 0});
-    red.gameObject().transform().setLocalScale(Vec2{2.0f, 0.5f});
+    red.sceneObject().transform().setLocalScale(Vec2{2.0f, 0.5f});
     auto& tinted = addSprite("white_square.svg", {0, 3, 0});
     tinted.color = Color(0, 1, 0, 0.5f);
     cam->transform().setPosition(Vec3{0.5f, 0, -10});
@@ -163,8 +163,8 @@ TEST_F(OffscreenScene, OverlapsFollowLayerThenOrderThenDepth) {
         EXPECT_TRUE(colorNear(at({0.25f, 0}), c.blueOnTop ? Color(0, 0, 1) : Color(1, 0, 0)));
         EXPECT_TRUE(colorNear(at({-0.3f, 0}), Color(1, 0, 0)));
         EXPECT_TRUE(colorNear(at({0.8f, 0}), Color(0, 0, 1)));
-        world.destroy(red.gameObject());
-        world.destroy(blue.gameObject());
+        world.destroy(red.sceneObject());
+        world.destroy(blue.sceneObject());
         world.frame(1.0f / 60.0f);
     }
 }
@@ -173,7 +173,7 @@ TEST_F(OffscreenScene, DisabledAndInactiveSpritesAreNotDrawn) {
     auto& a = addSprite("red_square.svg", {-1, 0, 0});
     auto& b = addSprite("blue_square.svg", {1, 0, 0});
     a.setEnabled(false);
-    b.gameObject().setActive(false);
+    b.sceneObject().setActive(false);
     draw();
     EXPECT_TRUE(colorNear(at({-1, 0}), kBackground));
     EXPECT_TRUE(colorNear(at({1, 0}), kBackground));
@@ -190,7 +190,7 @@ TEST_F(OffscreenScene, NineSliceKeepsTheEndCapsWhenStretched) {
             slab.drawMode = eng::SpriteDrawMode::Sliced;
             slab.size = {5.0f, 0.2f};
         } else {
-            slab.gameObject().transform().setLocalScale(Vec2{5.0f, 1.0f});
+            slab.sceneObject().transform().setLocalScale(Vec2{5.0f, 1.0f});
         }
         draw();
         EXPECT_TRUE(colorNear(at({-2.45f, 0}), Color(0, 1, 0)));
@@ -198,7 +198,7 @@ TEST_F(OffscreenScene, NineSliceKeepsTheEndCapsWhenStretched) {
         // A plain stretch makes the caps a whole unit wide; slicing keeps them at 0.2.
         EXPECT_TRUE(colorNear(at({-2.0f, 0}), sliced ? Color(1, 1, 1) : Color(0, 1, 0)));
         EXPECT_TRUE(colorNear(at({0, 0}), Color(1, 1, 1)));
-        world.destroy(slab.gameObject());
+        world.destroy(slab.sceneObject());
         world.frame(1.0f / 60.0f);
     }
 }

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(SceneFieldsTest, ObjectHeaderAndEveryFieldKindAreSetByName) {
-    eng::GameObject* holder = world.find("Holder");
+    eng::SceneObject* holder = world.find("Holder");
     ASSERT_NE(holder, nullptr);
     EXPECT_EQ(holder->tag, "Player");
     EXPECT_EQ(holder->layer, 8);
@@ -65,7 +65,7 @@ TEST_F(SceneFieldsTest, ObjectHeaderAndEveryFieldKindAreSetByName) {
 
 TEST_F(SceneFieldsTest, ReferencesNameObjectsByPathEvenUnderInactiveParents) {
     auto* p = world.find("Holder")->getComponent<SceneProbe>();
-    eng::GameObject* button = world.find("Canvas/Panel/Button");
+    eng::SceneObject* button = world.find("Canvas/Panel/Button");
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->activeInHierarchy());
     EXPECT_EQ(p->other.get(), button);
@@ -104,7 +104,7 @@ TEST_F(SceneFieldsTest, BindingsCallTheNamedOperationOnTheTarget) {
 }
 
 TEST_F(SceneFieldsTest, BindingMadeInCodeIsCheckedLikeOneFromAFile) {
-    eng::GameObject& target = *world.find("Target");
+    eng::SceneObject& target = *world.find("Target");
     eng::Binding ok = eng::Binding::make(target, "SceneTarget", "pick", 9);
     ASSERT_TRUE(ok.valid());
     EXPECT_TRUE(ok.invoke());
@@ -118,7 +118,7 @@ TEST_F(SceneFieldsTest, BindingMadeInCodeIsCheckedLikeOneFromAFile) {
 }
 
 TEST_F(SceneFieldsTest, TemplateInstancesTakeTheirKeysAndOverrides) {
-    eng::GameObject* a = world.find("Coin A");
+    eng::SceneObject* a = world.find("Coin A");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->transform().localPosition(), (eng::Vec3{4, 6, 0}));
     EXPECT_EQ(a->tag, "Coin");  // from the template
@@ -127,7 +127,7 @@ TEST_F(SceneFieldsTest, TemplateInstancesTakeTheirKeysAndOverrides) {
     EXPECT_EQ(probe->count, 5);
     EXPECT_EQ(probe->tint, (eng::Color{0, 0, 1, 0.5f}));
     EXPECT_EQ(probe->label, "coin");  // not overridden
-    eng::GameObject* shine = a->find("Shine");
+    eng::SceneObject* shine = a->find("Shine");
     ASSERT_NE(shine, nullptr);
     EXPECT_EQ(shine->getComponent<SceneTarget>()->lastArg, 77);
     // References inside the template point into this instance; a reference written in an
@@ -136,7 +136,7 @@ TEST_F(SceneFieldsTest, TemplateInstancesTakeTheirKeysAndOverrides) {
     EXPECT_EQ(probe->other.get(), world.find("Target"));
 
     // The plain instance keeps the template's own name and values.
-    eng::GameObject* plain = world.find("Coin");
+    eng::SceneObject* plain = world.find("Coin");
     ASSERT_NE(plain, nullptr);
     EXPECT_NE(plain, a);
     EXPECT_EQ(plain->transform().localPosition(), (eng::Vec3{0, 5, 0}));
@@ -162,7 +162,7 @@ TEST(SceneTemplateFile, ATemplateMayNameItselfInAFieldAndNestOthers) {
     auto tree = spawner->build(error);
     ASSERT_TRUE(tree) << error;
     EXPECT_EQ(tree->getComponent<SceneProbe>()->spawn.get(), spawner.get());
-    eng::GameObject* inner = tree->find("Inner");
+    eng::SceneObject* inner = tree->find("Inner");
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->getComponent<SceneProbe>()->other.get(), inner->find("Shine"));
 }

@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(InstantiateTest, CopyIsCreatedAtOnceAndStartsBeforeItsFirstFrame) {
-    eng::GameObject* a = eng::instantiate(world, coin, eng::Vec3{2, -3, 1});
+    eng::SceneObject* a = eng::instantiate(world, coin, eng::Vec3{2, -3, 1});
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->world(), &world);
     EXPECT_EQ(a->transform().position(), (eng::Vec3{2, -3, 1}));
@@ -40,10 +40,10 @@ TEST_F(InstantiateTest, CopyIsCreatedAtOnceAndStartsBeforeItsFirstFrame) {
 }
 
 TEST_F(InstantiateTest, EachCopysReferencesPointIntoThatCopy) {
-    eng::GameObject* a = eng::instantiate(world, coin, eng::Vec3{0, 0});
-    eng::GameObject* b = eng::instantiate(world, coin, eng::Vec3{1, 0});
+    eng::SceneObject* a = eng::instantiate(world, coin, eng::Vec3{0, 0});
+    eng::SceneObject* b = eng::instantiate(world, coin, eng::Vec3{1, 0});
     ASSERT_TRUE(a && b);
-    for (eng::GameObject* o : {a, b}) {
+    for (eng::SceneObject* o : {a, b}) {
         auto* probe = o->getComponent<SceneProbe>();
         EXPECT_EQ(probe->other.get(), o->find("Shine"));
         EXPECT_EQ(probe->target.get(), o->getComponent<SceneTarget>());
@@ -56,10 +56,10 @@ TEST_F(InstantiateTest, EachCopysReferencesPointIntoThatCopy) {
 }
 
 TEST_F(InstantiateTest, UnderAParentTheWorldPositionIsTheOneAsked) {
-    eng::GameObject& panel = world.createObject("Panel");
+    eng::SceneObject& panel = world.createObject("Panel");
     panel.transform().setLocalPosition({10, 20, 0});
     panel.transform().setLocalScale(2.0f);
-    eng::GameObject* c = eng::instantiate(world, coin, eng::Vec3{12, 18, 0}, &panel);
+    eng::SceneObject* c = eng::instantiate(world, coin, eng::Vec3{12, 18, 0}, &panel);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->parent(), &panel);
     EXPECT_EQ(panel.childCount(), 1u);
@@ -70,18 +70,18 @@ TEST_F(InstantiateTest, UnderAParentTheWorldPositionIsTheOneAsked) {
 }
 
 TEST_F(InstantiateTest, WithoutAPositionTheTemplatesOwnIsKept) {
-    eng::GameObject& panel = world.createObject("Panel");
+    eng::SceneObject& panel = world.createObject("Panel");
     panel.transform().setLocalPosition({10, 0, 0});
-    eng::GameObject* c = eng::instantiate(world, coin, &panel);
+    eng::SceneObject* c = eng::instantiate(world, coin, &panel);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->transform().localPosition(), (eng::Vec3{0, 5, 0}));
     EXPECT_EQ(c->transform().position(), (eng::Vec3{10, 5, 0}));
 }
 
 TEST_F(InstantiateTest, CopyUnderAnInactiveParentIsCreatedWhenTheParentTurnsOn) {
-    eng::GameObject& hidden = world.createObject("Hidden");
+    eng::SceneObject& hidden = world.createObject("Hidden");
     hidden.setActive(false);
-    eng::GameObject* c = eng::instantiate(world, coin, eng::Vec3{}, &hidden);
+    eng::SceneObject* c = eng::instantiate(world, coin, eng::Vec3{}, &hidden);
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(events().empty());
     hidden.setActive(true);

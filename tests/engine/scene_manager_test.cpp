@@ -81,7 +81,7 @@ TEST(BuildListFile, MalformedListsAreRefusedAtTheirPath) {
 }
 
 TEST_F(SceneManagerTest, LoadByNameReplacesTheSceneAtTheEndOfTheFrame) {
-    eng::GameObject& keeper = world.createObject("Keeper");
+    eng::SceneObject& keeper = world.createObject("Keeper");
     world.keepAcrossScenes(keeper);
     eng::ObjectHandle menuRoot = world.find("MenuRoot")->handle();
 
@@ -130,7 +130,7 @@ TEST_F(SceneManagerTest, UnknownSceneIsOneErrorAndTheSceneStays) {
 }
 
 TEST_F(SceneManagerTest, BackgroundLoadRisesToNineTenthsHoldsThenSwaps) {
-    eng::GameObject& keeper = world.createObject("Keeper");
+    eng::SceneObject& keeper = world.createObject("Keeper");
     keeper.addComponent<SceneTicker>();
     world.keepAcrossScenes(keeper);
     world.frame(kDt);  // the keeper's routine starts
@@ -246,7 +246,7 @@ TEST_F(SceneManagerTest, SceneSwappedFromARoutineOfTheOldScene) {
     };
     std::shared_ptr<eng::AsyncLoad> load;
     auto& d = world.find("MenuRoot")->addComponent<Driver>();
-    d.startRoutine(Driver::run(d.gameObject().handle(), &load));
+    d.startRoutine(Driver::run(d.sceneObject().handle(), &load));
     ASSERT_TRUE(load);
     for (int i = 0; i < 5 && !load->isDone(); ++i) world.frame(kDt);
     EXPECT_TRUE(load->isDone());

@@ -55,10 +55,10 @@ public:
 
 class SceneLog : public eng::Component {
 public:
-    void onCreate() override { events().push_back(gameObject().name + ":create"); }
-    void onSceneStart() override { events().push_back(gameObject().name + ":start"); }
-    void onFrame() override { events().push_back(gameObject().name + ":frame"); }
-    void onDestroy() override { events().push_back(gameObject().name + ":destroy"); }
+    void onCreate() override { events().push_back(sceneObject().name + ":create"); }
+    void onSceneStart() override { events().push_back(sceneObject().name + ":start"); }
+    void onFrame() override { events().push_back(sceneObject().name + ":frame"); }
+    void onDestroy() override { events().push_back(sceneObject().name + ":destroy"); }
 };
 
 // Starts a routine that counts every frame until it is ended.

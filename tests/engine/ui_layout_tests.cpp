@@ -211,13 +211,13 @@ protected:
         scaler.referenceResolution = {1480, 720};
         scaler.matchWidthOrHeight = 0.0f;
     }
-    eng::RectTransform& add(eng::GameObject& parent, const char* name) {
+    eng::RectTransform& add(eng::SceneObject& parent, const char* name) {
         auto& o = world.createObject(name, &parent);
         return o.addComponent<eng::RectTransform>();
     }
     eng::World world;
     eng::Screen screen;
-    eng::GameObject* canvasObject = nullptr;
+    eng::SceneObject* canvasObject = nullptr;
 };
 
 TEST_F(CanvasLayoutTest, CanvasCoversTheScreenInCanvasUnits) {
@@ -237,13 +237,13 @@ TEST_F(CanvasLayoutTest, NestedRectsScaleToPixels) {
     panel.anchorMin = {0, 0};
     panel.anchorMax = {1, 1};
     panel.sizeDelta = {-200, -200};  // 100 units in from every edge
-    auto& button = add(panel.gameObject(), "Button");
+    auto& button = add(panel.sceneObject(), "Button");
     button.anchorMin = button.anchorMax = {1, 0};
     button.pivot = {1, 0};
     button.anchoredPosition = {-20, 40};
     button.sizeDelta = {300, 120};
     // An object without a RectTransform between them passes its parent's rect through.
-    auto& holder = world.createObject("Holder", &button.gameObject());
+    auto& holder = world.createObject("Holder", &button.sceneObject());
     auto& icon = holder.addComponent<eng::RectTransform>();
     icon.anchorMin = {0, 0};
     icon.anchorMax = {1, 1};
@@ -268,7 +268,7 @@ TEST_F(CanvasLayoutTest, ScreenChangeRelaysOutEverything) {
 TEST_F(CanvasLayoutTest, SettingScreenPositionMovesPivotAndChildren) {
     auto& holder = add(*canvasObject, "PanelHolder");
     holder.sizeDelta = {1480, 1000};
-    auto& page = add(holder.gameObject(), "Page 2");
+    auto& page = add(holder.sceneObject(), "Page 2");
     page.anchoredPosition = {2 * 1480.0f, 0};  // the third page, one canvas width per page
     const Vec2 start = holder.screenPosition();
     EXPECT_NEAR(start.x, 540.0f, 1e-2f);

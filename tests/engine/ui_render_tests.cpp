@@ -38,7 +38,7 @@ protected:
         canvas = &world.createObject("Canvas");
         canvas->addComponent<eng::Canvas>();
     }
-    eng::GameObject& element(const char* name, Rect r, eng::GameObject* parent = nullptr) {
+    eng::SceneObject& element(const char* name, Rect r, eng::SceneObject* parent = nullptr) {
         auto& o = world.createObject(name, parent ? parent : canvas);
         auto& rt = o.addComponent<eng::RectTransform>();
         rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
@@ -62,7 +62,7 @@ protected:
     eng::World world;
     eng::UiSystem ui{world};
     std::unique_ptr<eng::RenderSystem> renderSystem;
-    eng::GameObject* canvas = nullptr;
+    eng::SceneObject* canvas = nullptr;
 };
 
 void expectColorNear(Color a, Color b) {
@@ -100,7 +100,7 @@ TEST_F(UiRenderTest, LabelInksOnlyWhereItStands) {
     EXPECT_EQ(inked(0, 0, 100, 200), 0);
     EXPECT_EQ(inked(100, 0, 200, 100), 0);
     // Moving the label moves the ink.
-    label.gameObject().getComponent<eng::RectTransform>()->anchoredPosition = {0, 0};
+    label.sceneObject().getComponent<eng::RectTransform>()->anchoredPosition = {0, 0};
     renderSystem->render(world);
     EXPECT_EQ(inked(100, 100, 200, 200), 0);
     EXPECT_GT(inked(0, 0, 100, 100), 100);

@@ -41,14 +41,14 @@ public:
     void onClick(const PointerEvent& e) override { log("click", e); }
     void onDragBegin(const PointerEvent& e) override { log("dragBegin", e); }
     void onDrag(const PointerEvent& e) override {
-        gEvents.push_back(gameObject().name + ":drag " + fmt(e.pressPosition) + " " +
+        gEvents.push_back(sceneObject().name + ":drag " + fmt(e.pressPosition) + " " +
                           fmt(e.position) + " d" + fmt(e.delta));
     }
     void onDragEnd(const PointerEvent& e) override { log("dragEnd", e); }
 
 private:
     void log(const char* what, const PointerEvent& e) {
-        gEvents.push_back(gameObject().name + ":" + what + " " + fmt(e.pressPosition) + " " +
+        gEvents.push_back(sceneObject().name + ":" + what + " " + fmt(e.pressPosition) + " " +
                           fmt(e.position));
     }
     bool clicks_;
@@ -76,7 +76,7 @@ protected:
         canvas->addComponent<eng::Canvas>();
     }
     // An element at (x, y) of size w x h in its parent, bottom-left anchored.
-    eng::GameObject& element(eng::GameObject& parent, const char* name, float x, float y, float w,
+    eng::SceneObject& element(eng::SceneObject& parent, const char* name, float x, float y, float w,
                              float h) {
         auto& o = world.createObject(name, &parent);
         auto& rt = o.addComponent<eng::RectTransform>();
@@ -85,7 +85,7 @@ protected:
         rt.sizeDelta = {w, h};
         return o;
     }
-    eng::Button& button(eng::GameObject& parent, const char* name, float x, float y, float w,
+    eng::Button& button(eng::SceneObject& parent, const char* name, float x, float y, float w,
                         float h) {
         auto& o = element(parent, name, x, y, w, h);
         o.addComponent<eng::Image>();
@@ -115,12 +115,12 @@ protected:
     eng::World world;
     eng::Screen screen;
     eng::UiSystem ui{world};
-    eng::GameObject* canvas = nullptr;
+    eng::SceneObject* canvas = nullptr;
 };
 
 TEST_F(UiRoutingTest, ClickOnAButtonRunsItsListenersOnce) {
     auto& b = button(*canvas, "Play", 100, 100, 200, 100);
-    b.gameObject().addComponent<Recorder>(true, false);
+    b.sceneObject().addComponent<Recorder>(true, false);
     tap({150, 150});
     EXPECT_EQ(gEvents,
               (std::vector<std::string>{"Play:down 150,150 150,150", "Play:up 150,150 150,150",
@@ -135,7 +135,7 @@ TEST_F(UiRoutingTest, TopmostElementWins) {
     button(*canvas, "Under", 0, 0, 500, 500);
     button(*canvas, "Over", 100, 100, 100, 100);
     auto& parent = button(*canvas, "Parent", 600, 0, 300, 300);
-    button(parent.gameObject(), "Child", 50, 50, 50, 50);
+    button(parent.sceneObject(), "Child", 50, 50, 50, 50);
 
     tap({150, 150});
     tap({50, 50});
@@ -164,7 +164,7 @@ TEST_F(UiRoutingTest, HigherSortOrderCanvasIsOnTopWhateverTheSceneOrder) {
 }
 
 TEST_F(UiRoutingTest, ReleaseOutsideThePressedButtonIsNoClick) {
-    button(*canvas, "A", 0, 0, 100, 100).gameObject().addComponent<Recorder>(true, false);
+    button(*canvas, "A", 0, 0, 100, 100).sceneObject().addComponent<Recorder>(true, false);
     button(*canvas, "B", 200, 0, 100, 100);
     press({50, 50});
     moveTo({250, 50});
@@ -181,7 +181,7 @@ TEST_F(UiRoutingTest, DragBubblesToThePanelBehindTheButtonAndCancelsTheClick) {
     auto& page = element(panel, "Page", 0, 0, 1000, 600);
     page.addComponent<eng::Image>();
     auto& buy = button(page, "Buy", 400, 100, 200, 100);
-    buy.gameObject().addComponent<Recorder>(true, false);
+    buy.sceneObject().addComponent<Recorder>(true, false);
 
     press({500, 150});
     moveTo({497, 150});  // 3 px: still a press
@@ -273,7 +273,7 @@ TEST_F(UiRoutingTest, CanvasGroupGatesItsSubtree) {
 
 TEST_F(UiRoutingTest, ButtonTintsItsImageWhilePressed) {
     auto& b = button(*canvas, "B", 0, 0, 100, 100);
-    auto* img = b.gameObject().getComponent<eng::Image>();
+    auto* img = b.sceneObject().getComponent<eng::Image>();
     img->color = eng::Color::hex(0xff0000);
     press({50, 50});
     EXPECT_TRUE(b.pressed());
@@ -306,7 +306,7 @@ TEST_F(UiRoutingTest, FrameReadsThePointerSourceInPhaseOne) {
     size_t frame = 0;
     ui.setPointerSource([&] { return frame < script.size() ? script[frame] : eng::UiPointer{}; });
     // A click handler that destroys its own button's object must not upset the routing.
-    b.addListener([&] { world.destroy(b.gameObject()); });
+    b.addListener([&] { world.destroy(b.sceneObject()); });
     for (; frame < 3; ++frame) world.frame(1.0f / 60.0f);
     EXPECT_EQ(gEvents, (std::vector<std::string>{"B:clicked"}));
     EXPECT_EQ(world.find("Canvas/B"), nullptr);

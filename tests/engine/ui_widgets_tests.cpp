@@ -203,7 +203,7 @@ protected:
         canvas = &world.createObject("Canvas");
         canvas->addComponent<eng::Canvas>();
     }
-    eng::RectTransform& element(eng::GameObject& parent, const char* name, Rect r) {
+    eng::RectTransform& element(eng::SceneObject& parent, const char* name, Rect r) {
         auto& o = world.createObject(name, &parent);
         auto& rt = o.addComponent<eng::RectTransform>();
         rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
@@ -220,12 +220,12 @@ protected:
     eng::Screen screen;
     eng::UiSystem ui{world};
     RecordingPainter painter;
-    eng::GameObject* canvas = nullptr;
+    eng::SceneObject* canvas = nullptr;
 };
 
 TEST_F(UiDrawTest, LabelLayoutIsKeptUntilSomethingChanges) {
     auto& rt = element(*canvas, "Score", {0, 0, 200, 100});
-    auto& label = rt.gameObject().addComponent<eng::Text>();
+    auto& label = rt.sceneObject().addComponent<eng::Text>();
     label.text = "<b>12</b>3";
     label.fontSize = 20;
     label.alignment = eng::TextAnchor::MiddleCenter;
@@ -251,9 +251,9 @@ TEST_F(UiDrawTest, LabelLayoutIsKeptUntilSomethingChanges) {
 
 TEST_F(UiDrawTest, LabelColourAndGroupAlpha) {
     auto& rt = element(*canvas, "Title", {0, 0, 200, 100});
-    auto& group = rt.gameObject().addComponent<eng::CanvasGroup>();
+    auto& group = rt.sceneObject().addComponent<eng::CanvasGroup>();
     group.alpha = 0.5f;
-    auto& label = rt.gameObject().addComponent<eng::Text>();
+    auto& label = rt.sceneObject().addComponent<eng::Text>();
     label.text = "A<color=#FF0000>B</color>";
     label.color = Color(0, 0, 0, 0.8f);
     auto d = draw();
@@ -266,16 +266,16 @@ TEST_F(UiDrawTest, LabelColourAndGroupAlpha) {
 
 TEST_F(UiDrawTest, DrawsCanvasesInSortOrderAndChildrenAfterParents) {
     auto& a = element(*canvas, "A", {0, 0, 10, 10});
-    a.gameObject().addComponent<eng::Image>().color = Color::hex(0x0000ff);
-    auto& a1 = element(a.gameObject(), "A1", {0, 0, 5, 5});
-    a1.gameObject().addComponent<eng::Image>().color = Color::hex(0x00ff00);
+    a.sceneObject().addComponent<eng::Image>().color = Color::hex(0x0000ff);
+    auto& a1 = element(a.sceneObject(), "A1", {0, 0, 5, 5});
+    a1.sceneObject().addComponent<eng::Image>().color = Color::hex(0x00ff00);
     auto& other = world.createObject("Back");
     other.addComponent<eng::Canvas>().sortOrder = -3;
     auto& b = element(other, "B", {0, 0, 20, 20});
-    b.gameObject().addComponent<eng::Image>().color = Color::hex(0xff0000);
+    b.sceneObject().addComponent<eng::Image>().color = Color::hex(0xff0000);
     auto& hidden = element(*canvas, "Hidden", {0, 0, 20, 20});
-    hidden.gameObject().addComponent<eng::Image>();
-    hidden.gameObject().setActive(false);
+    hidden.sceneObject().addComponent<eng::Image>();
+    hidden.sceneObject().setActive(false);
 
     auto d = draw();
     ASSERT_EQ(d.size(), 3u);
@@ -358,7 +358,7 @@ TEST(ImageTest, FilledAndAspectAreas) {
 
 TEST_F(UiDrawTest, FilledImageHandsThePainterTheFullRectAndTheFillPart) {
     auto& rt = element(*canvas, "Bar", {10, 10, 200, 20});
-    auto& img = rt.gameObject().addComponent<eng::Image>();
+    auto& img = rt.sceneObject().addComponent<eng::Image>();
     img.sprite.path = "bar.svg";
     img.sprite.naturalSize = {200, 20};
     img.type = eng::ImageType::Filled;
@@ -374,13 +374,13 @@ TEST_F(UiDrawTest, FilledImageHandsThePainterTheFullRectAndTheFillPart) {
 
 TEST_F(UiDrawTest, SliderFillFollowsTheValue) {
     auto& bar = element(*canvas, "ProgressBar", {0, 0, 200, 20});
-    auto& slider = bar.gameObject().addComponent<eng::Slider>();
-    auto& fillArea = world.createObject("Fill Area", &bar.gameObject());
+    auto& slider = bar.sceneObject().addComponent<eng::Slider>();
+    auto& fillArea = world.createObject("Fill Area", &bar.sceneObject());
     auto& fill = world.createObject("Fill", &fillArea).addComponent<eng::RectTransform>();
     fill.anchorMin = {0, 0};
     fill.anchorMax = {1, 1};
     fill.sizeDelta = {0, 0};
-    fill.gameObject().addComponent<eng::Image>();
+    fill.sceneObject().addComponent<eng::Image>();
     slider.fillRect = &fill;
 
     struct Case {

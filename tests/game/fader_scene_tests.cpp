@@ -62,8 +62,8 @@ protected:
     }
 
     float alpha() const { return image->color.a; }
-    bool imageShown() const { return image->gameObject().activeSelf(); }
-    bool titleShown() const { return title->gameObject().activeSelf(); }
+    bool imageShown() const { return image->sceneObject().activeSelf(); }
+    bool titleShown() const { return title->sceneObject().activeSelf(); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) world.frame(kDelta);

@@ -98,25 +98,25 @@ struct MenuFixture {
         for (int i = 0; i < n; ++i) world.frame(dt);
     }
 
-    eng::GameObject* find(const std::string& path) const {
-        eng::GameObject* o = world.find(path);
+    eng::SceneObject* find(const std::string& path) const {
+        eng::SceneObject* o = world.find(path);
         EXPECT_NE(o, nullptr) << "no object at " << path;
         return o;
     }
     template <class T>
     T* get(const std::string& path) const {
-        eng::GameObject* o = find(path);
+        eng::SceneObject* o = find(path);
         return o ? o->getComponent<T>() : nullptr;
     }
     bool shown(const std::string& path) const {
-        eng::GameObject* o = find(path);
+        eng::SceneObject* o = find(path);
         return o && o->activeSelf();
     }
     // Clicks the scene button at path, as the pointer would.
     void click(const std::string& path) {
         auto* button = get<eng::Button>(path);
         ASSERT_NE(button, nullptr) << "no button at " << path;
-        ASSERT_TRUE(button->gameObject().activeInHierarchy()) << path << " is not on screen";
+        ASSERT_TRUE(button->sceneObject().activeInHierarchy()) << path << " is not on screen";
         button->click();
     }
     int saved(const std::string& key, int fallback = -1) { return prefs.getInt(key, fallback); }

@@ -96,7 +96,7 @@ TEST(MainScreenPlay, TheLoadingScreenFillsThenFadesToBlackBeforeTheSwap) {
         EXPECT_NEAR(bar->value * 100.0f, static_cast<float>(p), 0.5f);
         lastPercent = p;
         if (p == 100) ++framesAtFull;
-        const bool covering = black->gameObject().activeSelf();
+        const bool covering = black->sceneObject().activeSelf();
         if (covering && !wasCovering) ++fadeStarts;
         wasCovering = covering;
         f.frames(1);
@@ -204,7 +204,7 @@ TEST(MainScreenReset, YesDeletesTheProgressKeepsTheSettingsAndRedrawsTheMenu) {
 TEST(MainScreenMusic, TheMenuStopsEverySoundAndPlaysItsTrack) {
     MenuFixture f;
     auto clip = std::make_shared<eng::AudioClip>("tone", 8000, 1, std::vector<int16_t>(80000, 0));
-    auto audioObject = std::make_unique<eng::GameObject>("Audio");
+    auto audioObject = std::make_unique<eng::SceneObject>("Audio");
     auto& manager = audioObject->addComponent<AudioManager>();
     for (const char* name : {"Main Menu", "Theme", "Coin Collect"}) {
         Sound s;

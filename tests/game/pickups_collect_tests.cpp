@@ -20,7 +20,7 @@ protected:
         loadLevel(1, [&](eng::World& w) {
             coin = &addTrigger<AddPoint>(w, "Coin", {1.0f, -2.0f});
             coin->Score = 5.0f;
-            coinHandle = coin->gameObject().handle();
+            coinHandle = coin->sceneObject().handle();
         });
         frames(1);
     }
@@ -54,7 +54,7 @@ TEST_F(CoinTest, RecordsWhereItWasCollectedAfterMoving) {
 }
 
 TEST_F(CoinTest, OtherCollidersLeaveItAlone) {
-    eng::GameObject& ice = addIntruder(world, "Ice", {5.0f, 5.0f});
+    eng::SceneObject& ice = addIntruder(world, "Ice", {5.0f, 5.0f});
     frames(1);
     moveInto(ice, {1.0f, -2.0f});
     EXPECT_TRUE(coinHandle);
@@ -167,7 +167,7 @@ protected:
 
 TEST_P(PowerUpTest, BallSwitchesOnItsKindOnlyBurstsAndRemovesThePickup) {
     const PowerUpCase c = GetParam();
-    const eng::ObjectHandle handle = pickup->gameObject().handle();
+    const eng::ObjectHandle handle = pickup->sceneObject().handle();
     moveInto(*ball, {-1.0f, -3.0f});
     for (Kind k : {Kind::Magnet, Kind::Lightning, Kind::Shield}) {
         EXPECT_EQ(flag(k), k == c.kind) << c.name;
@@ -182,8 +182,8 @@ TEST_P(PowerUpTest, BallSwitchesOnItsKindOnlyBurstsAndRemovesThePickup) {
 }
 
 TEST_P(PowerUpTest, OtherCollidersPassThrough) {
-    const eng::ObjectHandle handle = pickup->gameObject().handle();
-    eng::GameObject& ice = addIntruder(world, "Ice", {5.0f, 5.0f});
+    const eng::ObjectHandle handle = pickup->sceneObject().handle();
+    eng::SceneObject& ice = addIntruder(world, "Ice", {5.0f, 5.0f});
     frames(1);
     moveInto(ice, {-1.0f, -3.0f});
     EXPECT_TRUE(handle);

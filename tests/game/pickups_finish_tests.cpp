@@ -41,7 +41,7 @@ TEST_F(FinishTest, BallEnteringStopsTheCameraFollowButDoesNotWin) {
 }
 
 TEST_F(FinishTest, AnyColliderRaisesTheFlag) {
-    eng::GameObject& ice = addIntruder(world, "Ice", {4.0f, 4.0f});
+    eng::SceneObject& ice = addIntruder(world, "Ice", {4.0f, 4.0f});
     frames(1);
     moveInto(ice, {-1.0f, -6.0f});
     EXPECT_TRUE(gc->enterFinishCollider);
@@ -66,7 +66,7 @@ protected:
     HandInput backend;
     eng::Input input{&backend};
     TutorialActivator* activator = nullptr;
-    eng::GameObject* promptObject = nullptr;
+    eng::SceneObject* promptObject = nullptr;
 };
 
 TEST_F(TutorialTest, EntryShowsThePromptAndPausesUntilTheFirstTouch) {
@@ -81,14 +81,14 @@ TEST_F(TutorialTest, EntryShowsThePromptAndPausesUntilTheFirstTouch) {
     EXPECT_FALSE(promptObject->activeSelf());
     EXPECT_FALSE(gc->gamePause);
     EXPECT_EQ(gc->player->bodyType, eng::BodyType::Dynamic);
-    EXPECT_FALSE(activator->gameObject().activeSelf());
+    EXPECT_FALSE(activator->sceneObject().activeSelf());
 }
 
 TEST_F(TutorialTest, TouchBeforeReachingItSwitchesItOffUnseen) {
     touch(2);
     frames(1);
     touch(0);
-    EXPECT_FALSE(activator->gameObject().activeSelf());
+    EXPECT_FALSE(activator->sceneObject().activeSelf());
     EXPECT_FALSE(gc->gamePause);
     moveInto(*ball, {0.0f, -2.0f});
     frames(3);
@@ -97,7 +97,7 @@ TEST_F(TutorialTest, TouchBeforeReachingItSwitchesItOffUnseen) {
 }
 
 TEST_F(TutorialTest, AnyColliderShowsThePrompt) {
-    eng::GameObject& ice = addIntruder(world, "Ice", {4.0f, 4.0f});
+    eng::SceneObject& ice = addIntruder(world, "Ice", {4.0f, 4.0f});
     frames(1);
     moveInto(ice, {0.0f, -2.0f});
     EXPECT_TRUE(promptObject->activeSelf());
@@ -109,7 +109,7 @@ TEST_F(TutorialTest, NoInputServiceMeansItSimplyWaits) {
     moveInto(*ball, {0.0f, -2.0f});
     frames(10);
     EXPECT_TRUE(gc->gamePause);
-    EXPECT_TRUE(activator->gameObject().activeSelf());
+    EXPECT_TRUE(activator->sceneObject().activeSelf());
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ protected:
     }
 
     // Another moving object that is not the ball (ice, a trap): a dynamic body, no Player.
-    eng::GameObject& addIntruder(eng::World& w, const std::string& name, eng::Vec2 at) {
+    eng::SceneObject& addIntruder(eng::World& w, const std::string& name, eng::Vec2 at) {
         auto& o = w.createObject(name);
         o.transform().setPosition(at);
         o.addComponent<eng::Rigidbody>().gravityScale = 0.0f;
@@ -133,7 +133,7 @@ protected:
     }
 
     // Teleports an object into a trigger and runs the frame in which the contact begins.
-    void moveInto(eng::GameObject& mover, eng::Vec2 at) {
+    void moveInto(eng::SceneObject& mover, eng::Vec2 at) {
         mover.transform().setPosition(at);
         frames(2);
     }
@@ -148,9 +148,9 @@ protected:
     }
 
     // The live objects of that name (spawned effects are root objects).
-    std::vector<eng::GameObject*> objectsNamed(const std::string& name) {
-        std::vector<eng::GameObject*> out;
-        world.forEachObject([&](eng::GameObject& o) {
+    std::vector<eng::SceneObject*> objectsNamed(const std::string& name) {
+        std::vector<eng::SceneObject*> out;
+        world.forEachObject([&](eng::SceneObject& o) {
             if (o.name == name && !o.isDestroyed()) out.push_back(&o);
         });
         return out;
@@ -165,7 +165,7 @@ protected:
 
     AudioManager* audioManager = nullptr;
     GameControl* gc = nullptr;
-    eng::GameObject* ball = nullptr;
+    eng::SceneObject* ball = nullptr;
 };
 
 }  // namespace pickups_test

@@ -24,11 +24,11 @@ protected:
     void SetUp() override {
         loadLevel(1, [&](eng::World& w) {
             ice = &addTrigger<IceFalling>(w, "Ice", {-1.0f, 2.0f});
-            ice->gameObject().addComponent<eng::Rigidbody>().gravityScale = 0.0f;
+            ice->sceneObject().addComponent<eng::Rigidbody>().gravityScale = 0.0f;
             damager = &addTrigger<PlayerDamager>(w, "Trap", {1.5f, 2.0f});
             // A trap's damager sits on the trap itself, with parts under it.
-            damager->gameObject().addComponent<MovingTrap>().movingTrap = false;
-            w.createObject("Blade", &damager->gameObject());
+            damager->sceneObject().addComponent<MovingTrap>().movingTrap = false;
+            w.createObject("Blade", &damager->sceneObject());
         });
         frames(1);
     }
@@ -73,7 +73,7 @@ protected:
 TEST_P(HazardTest, FallingIceByProtection) {
     const ProtectionCase c = GetParam();
     protect(c);
-    const eng::ObjectHandle h = ice->gameObject().handle();
+    const eng::ObjectHandle h = ice->sceneObject().handle();
     moveInto(*ball, {-1.0f, 2.0f});
     const eng::Vec2 at = ball->transform().position().xy();
     expectOutcome(c.ice, h, at, {-1.0f, 2.0f}, "ice");
@@ -83,8 +83,8 @@ TEST_P(HazardTest, FallingIceByProtection) {
 TEST_P(HazardTest, DamagerByProtection) {
     const ProtectionCase c = GetParam();
     protect(c);
-    const eng::ObjectHandle h = damager->gameObject().handle();
-    const eng::ObjectHandle blade = damager->gameObject().child(0)->handle();
+    const eng::ObjectHandle h = damager->sceneObject().handle();
+    const eng::ObjectHandle blade = damager->sceneObject().child(0)->handle();
     moveInto(*ball, {1.5f, 2.0f});
     const eng::Vec2 at = ball->transform().position().xy();
     expectOutcome(c.damager, h, at, {1.5f, 2.0f}, "damager");
@@ -117,7 +117,7 @@ TEST_F(HazardEdgeTest, ProtectionIsJudgedOnlyOnEntry) {
 }
 
 TEST_F(HazardEdgeTest, OtherCollidersChangeNothing) {
-    eng::GameObject& coin = addIntruder(world, "Coin", {5.0f, 5.0f});
+    eng::SceneObject& coin = addIntruder(world, "Coin", {5.0f, 5.0f});
     frames(1);
     moveInto(coin, {-1.0f, 2.0f});
     moveInto(coin, {1.5f, 2.0f});
@@ -154,7 +154,7 @@ TEST_P(IceDepthTest, RemovedOnlyWhenMoreThanThreeUnitsBelowTheScreen) {
     eng::Camera::main(world)->transform().setPosition(eng::Vec3{0.0f, -20.0f, -10.0f});
     const float bottom = -25.0f;
     ice->transform().setPosition(eng::Vec2{0.7f, bottom - c.belowBottom});
-    const eng::ObjectHandle h = ice->gameObject().handle();
+    const eng::ObjectHandle h = ice->sceneObject().handle();
     frames(1);
     EXPECT_EQ(!h, c.removed) << c.belowBottom;
     if (h) {  // a removed spike is freed at the end of the frame

@@ -75,10 +75,10 @@ TEST_F(RunControllerTest, DistanceCountsFramesOnlyWhileRunning) {
     opt.tweak = [](runtest::Level& L) { L.control->activateDistance = true; };
     run.buildLevel(opt);
     GameControl& gc = *run.level.control;
-    EXPECT_FALSE(run.level.distanceText->gameObject().activeSelf());
+    EXPECT_FALSE(run.level.distanceText->sceneObject().activeSelf());
     run.frames(10);
     EXPECT_EQ(gc.currentDistance(), 10);
-    EXPECT_TRUE(run.level.distanceText->gameObject().activeSelf());
+    EXPECT_TRUE(run.level.distanceText->sceneObject().activeSelf());
     EXPECT_EQ(run.level.distanceText->text, "10 km");
     // Frame count, not time: longer frames count the same.
     run.frames(5, 0.1f);
@@ -99,7 +99,7 @@ TEST_F(RunControllerTest, DistanceNeverShownWhenTheLevelDoesNotCountIt) {
     run.buildLevel();
     run.frames(20);
     EXPECT_EQ(run.level.control->currentDistance(), 0);
-    EXPECT_FALSE(run.level.distanceText->gameObject().activeSelf());
+    EXPECT_FALSE(run.level.distanceText->sceneObject().activeSelf());
     EXPECT_EQ(run.level.distanceText->text, "");
 }
 

@@ -93,7 +93,7 @@ TEST_F(RunEndingTest, WinBurstsBanksAndShowsTheWinScreen) {
     EXPECT_EQ(run.soundEvents(), std::vector<std::string>{"Play:Win Sound"});
     // Fixed x positions whatever the platform's own x (0.7 here); heights from its y (-100).
     std::vector<eng::Vec3> at;
-    for (eng::GameObject* b : run.named("GroundBurst")) at.push_back(b->transform().position());
+    for (eng::SceneObject* b : run.named("GroundBurst")) at.push_back(b->transform().position());
     const std::vector<eng::Vec3> expected = {{-1.85f, -100.0f + 0.47f, 0},
                                              {1.85f, -100.0f + 0.47f, 0},
                                              {-2.0f, -100.0f + 8.57f, 0},

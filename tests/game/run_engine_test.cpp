@@ -57,7 +57,7 @@ TEST_F(RunEngineTest, DropWinAndMoveOnFromTheLastLevelToTheMenu) {
     GameControl* gc = GameControl::instance.get();
     ASSERT_NE(gc, nullptr);
     // Steer into the first platform's gap from the first frame on.
-    eng::GameObject* first = w.findFirst<GroundPool>()->poolEntries()[0].get();
+    eng::SceneObject* first = w.findFirst<GroundPool>()->poolEntries()[0].get();
     ASSERT_NE(first, nullptr);
     const float gapX = first->transform().position().x;
     const eng::Vec3 at = eng::Camera::main(w)->worldToScreen(eng::Vec3{gapX, -3.6f, 0.0f});
@@ -68,7 +68,7 @@ TEST_F(RunEngineTest, DropWinAndMoveOnFromTheLastLevelToTheMenu) {
     EXPECT_EQ(gc->currentScore(), 1);
 
     // Put the ball just above the finish platform and let it land.
-    eng::GameObject* finish = w.find("FinishGround");
+    eng::SceneObject* finish = w.find("FinishGround");
     auto* ball = w.find("PlayerParent/Ball")->getComponent<eng::Rigidbody>();
     const eng::Vec3 f = finish->transform().position();
     ball->setPosition({f.x, f.y + 1.0f});

@@ -91,15 +91,15 @@ struct Level {
     GameControl* control = nullptr;
     Player* player = nullptr;
     eng::Rigidbody* ballBody = nullptr;
-    eng::GameObject* ball = nullptr;
-    eng::GameObject* playerParent = nullptr;
-    eng::GameObject* camera = nullptr;
+    eng::SceneObject* ball = nullptr;
+    eng::SceneObject* playerParent = nullptr;
+    eng::SceneObject* camera = nullptr;
     CameraFollow* follow = nullptr;
     GroundPool* pool = nullptr;
-    eng::GameObject* wallLeft = nullptr;
-    eng::GameObject* wallRight = nullptr;
-    eng::GameObject* finishGround = nullptr;
-    eng::GameObject* finishCollider = nullptr;
+    eng::SceneObject* wallLeft = nullptr;
+    eng::SceneObject* wallRight = nullptr;
+    eng::SceneObject* finishGround = nullptr;
+    eng::SceneObject* finishCollider = nullptr;
     eng::Text* scoreText = nullptr;
     eng::Text* distanceText = nullptr;
     eng::Text* levelText = nullptr;
@@ -108,14 +108,14 @@ struct Level {
     eng::Slider* lightningBar = nullptr;
     eng::Slider* shieldBar = nullptr;
     eng::Slider* progressBar = nullptr;
-    eng::GameObject* playerLight = nullptr;
-    eng::GameObject* magnetLight = nullptr;
-    eng::GameObject* lightningLight = nullptr;
-    eng::GameObject* shieldLight = nullptr;
-    eng::GameObject* defeatScreen = nullptr;
-    eng::GameObject* winScreen = nullptr;
-    eng::GameObject* watchVideoButton = nullptr;
-    eng::GameObject* loadingScreen = nullptr;
+    eng::SceneObject* playerLight = nullptr;
+    eng::SceneObject* magnetLight = nullptr;
+    eng::SceneObject* lightningLight = nullptr;
+    eng::SceneObject* shieldLight = nullptr;
+    eng::SceneObject* defeatScreen = nullptr;
+    eng::SceneObject* winScreen = nullptr;
+    eng::SceneObject* watchVideoButton = nullptr;
+    eng::SceneObject* loadingScreen = nullptr;
     eng::Animator* revivedAnimator = nullptr;
     eng::SpriteRenderer* playerSprite = nullptr;
     SceneFader* fader = nullptr;
@@ -176,14 +176,14 @@ public:
 
     int countNamed(const std::string& name) const {
         int n = 0;
-        world.forEachObject([&](eng::GameObject& o) {
+        world.forEachObject([&](eng::SceneObject& o) {
             if (o.name == name && !o.isDestroyed()) ++n;
         });
         return n;
     }
-    std::vector<eng::GameObject*> named(const std::string& name) const {
-        std::vector<eng::GameObject*> out;
-        world.forEachObject([&](eng::GameObject& o) {
+    std::vector<eng::SceneObject*> named(const std::string& name) const {
+        std::vector<eng::SceneObject*> out;
+        world.forEachObject([&](eng::SceneObject& o) {
             if (o.name == name && !o.isDestroyed()) out.push_back(&o);
         });
         return out;
@@ -315,7 +315,7 @@ private:
             s.maxValue = hi;
             return &s;
         };
-        auto object = [&](const std::string& name, bool active, eng::GameObject* parent = nullptr) {
+        auto object = [&](const std::string& name, bool active, eng::SceneObject* parent = nullptr) {
             auto& o = w.createObject(name, parent);
             o.setActive(active);
             return &o;
@@ -328,7 +328,7 @@ private:
         L.lightningBar = bar("LightningBar", 0.0f, 100.0f);
         L.shieldBar = bar("ShieldBar", 0.0f, 100.0f);
         L.progressBar = bar("ProgressBar", 0.0f, 1.0f);
-        L.progressBar->gameObject().setActive(true);
+        L.progressBar->sceneObject().setActive(true);
         L.playerLight = object("PlayerLight", true);
         L.magnetLight = object("MagnetLight", false);
         L.lightningLight = object("LightningLight", false);

@@ -90,7 +90,7 @@ TEST_F(RunLayoutTest, ZeroIntervalsSpawnASpikeEveryFrameInTheBand) {
     run.frames(10);
     auto spikes = run.named("Ice");
     EXPECT_EQ(spikes.size(), 10u);
-    for (eng::GameObject* s : spikes) {
+    for (eng::SceneObject* s : spikes) {
         const eng::Vec3 p = s->transform().position();
         EXPECT_GE(p.x, -2.8125f - 1e-4f);
         EXPECT_LE(p.x, 2.8125f + 1e-4f);

@@ -55,7 +55,7 @@ protected:
         run.buildLevel(opt);
     }
     // A static slab tagged tag whose origin sits at (x, y).
-    static eng::GameObject& slab(eng::World& w, const std::string& tag, float x, float y,
+    static eng::SceneObject& slab(eng::World& w, const std::string& tag, float x, float y,
                                  eng::Vec2 size) {
         auto& o = w.createObject("Slab " + tag);
         o.tag = tag;

@@ -22,7 +22,7 @@ protected:
 TEST_F(RunPowerUpTest, StartingShowsTheBarAndLightWithAFullBar) {
     gc().activateShield();
     EXPECT_TRUE(gc().shieldAbility);
-    EXPECT_TRUE(run.level.shieldBar->gameObject().activeSelf());
+    EXPECT_TRUE(run.level.shieldBar->sceneObject().activeSelf());
     EXPECT_TRUE(run.level.shieldLight->activeSelf());
     EXPECT_FLOAT_EQ(gc().shieldRemaining(), 100.0f);
     EXPECT_TRUE(run.level.playerLight->activeSelf());  // starting does not hide it
@@ -45,7 +45,7 @@ TEST_F(RunPowerUpTest, LightningDashesThenSlowsDownThenEnds) {
     run.frames(2, 0.04f);  // 5.04 s
     EXPECT_FALSE(gc().lightningAbility);
     EXPECT_FALSE(gc().lightningAbilityBuffer);
-    EXPECT_FALSE(run.level.lightningBar->gameObject().activeSelf());
+    EXPECT_FALSE(run.level.lightningBar->sceneObject().activeSelf());
     EXPECT_FALSE(run.level.lightningLight->activeSelf());
     EXPECT_TRUE(run.level.playerLight->activeSelf());
     EXPECT_FLOAT_EQ(run.level.lightningBar->value, 0.0f);

@@ -164,10 +164,10 @@ TEST_F(RunTransitionTest, LevelTitleFadesInTheBandsColour) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         buildLevel(c.index);
-        EXPECT_FALSE(run.level.levelText->gameObject().activeSelf());
+        EXPECT_FALSE(run.level.levelText->sceneObject().activeSelf());
         // One second of fade from black, then the title shows and fades over one second.
         ASSERT_TRUE(
-            run.frameUntil([&] { return run.level.levelText->gameObject().activeSelf(); }, 90));
+            run.frameUntil([&] { return run.level.levelText->sceneObject().activeSelf(); }, 90));
         run.frames(10);
         const eng::Color col = run.level.levelText->color;
         EXPECT_FLOAT_EQ(col.r, c.rgb);
@@ -177,7 +177,7 @@ TEST_F(RunTransitionTest, LevelTitleFadesInTheBandsColour) {
         EXPECT_LT(col.a, 1.0f);  // the title curve is linear 0..1 over t from 1 down to 0
         EXPECT_EQ(run.level.levelText->text, "Level 1");  // text as the scene gave it
         ASSERT_TRUE(
-            run.frameUntil([&] { return !run.level.levelText->gameObject().activeSelf(); }, 90));
+            run.frameUntil([&] { return !run.level.levelText->sceneObject().activeSelf(); }, 90));
     }
 }
 

@@ -22,7 +22,7 @@ protected:
 };
 
 // A scoring trigger 1 unit below the ball's start.
-eng::GameObject& addGap(eng::World& w, float score = 1.0f) {
+eng::SceneObject& addGap(eng::World& w, float score = 1.0f) {
     auto& gap = w.createObject("Gap");
     gap.transform().setPosition(eng::Vec3{0.0f, -3.0f, 0.0f});
     auto& box = gap.addComponent<eng::BoxCollider>();

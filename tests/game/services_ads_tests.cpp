@@ -38,7 +38,7 @@ protected:
     }
 
     AdsManager* manager = nullptr;
-    eng::GameObject* noticeObject = nullptr;
+    eng::SceneObject* noticeObject = nullptr;
 };
 
 TEST_F(AdsManagerTest, SceneStartInitializesTheServiceWithTheGameId) {

@@ -78,7 +78,7 @@ protected:
 TEST_F(AudioManagerTest, EachSoundGetsItsOwnSourceWithClipAndLoop) {
     AudioManager* m = loadSceneWithManager(0, musicAndEffects());
     ASSERT_EQ(AudioManager::instance.get(), m);
-    EXPECT_EQ(m->gameObject().getComponents<eng::AudioSource>().size(), m->sounds.size());
+    EXPECT_EQ(m->sceneObject().getComponents<eng::AudioSource>().size(), m->sounds.size());
     for (const Sound& s : m->sounds) {
         ASSERT_TRUE(s.source) << s.name;
         EXPECT_EQ(s.source->clip, s.clip);
@@ -210,7 +210,7 @@ TEST_F(AudioManagerTest, FirstManagerOutlivesSceneLoadsAndCopiesRemoveThemselves
 
     // A later scene brings its own manager with a different list.
     AudioManager* copy = loadSceneWithManager(1, {makeSound("Other")});
-    EXPECT_TRUE(copy->gameObject().isDestroyed());
+    EXPECT_TRUE(copy->sceneObject().isDestroyed());
     EXPECT_TRUE(copy->sounds[0].source.get() == nullptr);  // it set nothing up
     world.frame(1.0f / 60);
 

@@ -42,7 +42,7 @@ TEST_F(ChosenBallTest, FirstHolderOutlivesSceneLoadsAndKeepsTheSelection) {
 
     // Back to the menu, which brings a holder of its own.
     ChosenBall* copy = loadMenuWithHolder(skin("Normal Ball", 0));
-    EXPECT_TRUE(copy->gameObject().isDestroyed());
+    EXPECT_TRUE(copy->sceneObject().isDestroyed());
     world.frame(1.0f / 60);
     ASSERT_TRUE(firstRef);
     EXPECT_EQ(ChosenBall::instance.get(), first);

@@ -22,7 +22,7 @@ namespace {
 
 const std::string kScene = std::string(DS_TEST_DATA) + "/game/services/services_scene.json";
 
-eng::GameObject* root(std::vector<std::unique_ptr<eng::GameObject>>& roots, const char* name) {
+eng::SceneObject* root(std::vector<std::unique_ptr<eng::SceneObject>>& roots, const char* name) {
     for (auto& r : roots) {
         if (r->name == name) return r.get();
     }
@@ -54,7 +54,7 @@ TEST(ServicesSceneFile, EveryFieldLoadsUnderItsName) {
 
     auto* fader = root(roots, "Scene Fader")->getComponent<SceneFader>();
     ASSERT_TRUE(fader->img);
-    EXPECT_EQ(fader->img->gameObject().name, "Fade");
+    EXPECT_EQ(fader->img->sceneObject().name, "Fade");
     EXPECT_FLOAT_EQ(fader->curve.evaluate(1.0f), 1.0f);
     EXPECT_FALSE(fader->gameControl);
 

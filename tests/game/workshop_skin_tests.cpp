@@ -55,14 +55,14 @@ TEST(WorkshopGetScale, BlendsWidthAndHeightRatiosLikeTheCanvasScaler) {
 TEST(WorkshopCatalogue, OnePagePerSkinFilledInHierarchyOrderAndOneScreenApart) {
     MenuFixture f;
     f.loadMenu();
-    eng::GameObject* holder = f.find("Canvas/ChangeBall/Pages");
+    eng::SceneObject* holder = f.find("Canvas/ChangeBall/Pages");
     ASSERT_NE(holder, nullptr);
     const auto& skins = WorkshopController::instance->ballSkins;
     ASSERT_EQ(skins.size(), 8u);
     ASSERT_EQ(holder->childCount(), 8u);
     for (size_t k = 0; k < skins.size(); ++k) {
         SCOPED_TRACE(k);
-        eng::GameObject* page = holder->child(k);
+        eng::SceneObject* page = holder->child(k);
         EXPECT_EQ(page->getComponentInChildren<eng::Text>(true)->text, skins[k].BallName);
         EXPECT_EQ(fileOf(page->find("Picture")->getComponent<eng::Image>()->sprite),
                   "ball" + std::to_string(k) + ".svg");

@@ -79,7 +79,7 @@ struct View {
     std::vector<eng::Vec2> pickups;
 };
 
-eng::Vec2 shapeHalf(eng::GameObject& o, bool& circle) {
+eng::Vec2 shapeHalf(eng::SceneObject& o, bool& circle) {
     if (auto* c = o.getComponent<eng::CircleCollider>()) {
         circle = true;
         return {c->radius, c->radius};
@@ -95,8 +95,8 @@ eng::Vec2 shapeHalf(eng::GameObject& o, bool& circle) {
 View observe(eng::World& world) {
     View v;
     GameControl* gc = GameControl::instance.get();
-    eng::GameObject* ball = world.find("Player/Ball");
-    if (!gc || !ball || gc->gameObject().world() != &world) return v;
+    eng::SceneObject* ball = world.find("Player/Ball");
+    if (!gc || !ball || gc->sceneObject().world() != &world) return v;
     v.valid = true;
     v.ball = ball->transform().position().xy();
     if (auto* rb = ball->getComponent<eng::Rigidbody>()) v.ballVel = rb->velocity();
@@ -111,7 +111,7 @@ View observe(eng::World& world) {
     const float rise = v.moving ? v.scroll : 0.0f;
 
     for (PlayerDamager* d : world.findAll<PlayerDamager>()) {
-        eng::GameObject& o = d->gameObject();
+        eng::SceneObject& o = d->sceneObject();
         Hazard h;
         h.pos = o.transform().position().xy();
         h.half = shapeHalf(o, h.circle);
@@ -131,7 +131,7 @@ View observe(eng::World& world) {
         v.hazards.push_back(h);
     }
     for (IceFalling* ice : world.findAll<IceFalling>()) {
-        eng::GameObject& o = ice->gameObject();
+        eng::SceneObject& o = ice->sceneObject();
         Hazard h;
         h.ice = true;
         h.pos = o.transform().position().xy();
@@ -140,14 +140,14 @@ View observe(eng::World& world) {
         v.hazards.push_back(h);
     }
     for (Ground* g : world.findAll<Ground>()) {
-        eng::GameObject& o = g->gameObject();
+        eng::SceneObject& o = g->sceneObject();
         Platform p;
         p.pos = o.transform().position().xy();
         if (auto* b = o.getComponent<eng::BoxCollider>()) p.gapHalf = b->size.x * 0.5f + 0.05f;
         v.platforms.push_back(p);
     }
     auto addPickups = [&](auto list) {
-        for (auto* c : list) v.pickups.push_back(c->gameObject().transform().position().xy());
+        for (auto* c : list) v.pickups.push_back(c->sceneObject().transform().position().xy());
     };
     addPickups(world.findAll<AddPoint>());
     addPickups(world.findAll<Magnet>());
@@ -481,7 +481,7 @@ StoryAttempt runStory(const BotOptions& opt, const std::vector<eng::InputFrame>&
             } else if (stage == Stage::Dead) {
                 const long since = frame - r.deathFrame;
                 if (since == kWaitBeforeTap) {
-                    eng::GameObject* button = world.find(kReviveButton);
+                    eng::SceneObject* button = world.find(kReviveButton);
                     auto* rect = button ? button->getComponent<eng::RectTransform>() : nullptr;
                     if (!rect || !button->activeInHierarchy()) {
                         error = std::string("the defeat screen shows no ") + kReviveButton;
@@ -504,7 +504,7 @@ StoryAttempt runStory(const BotOptions& opt, const std::vector<eng::InputFrame>&
                 // A finger still down when the ball lands would move on at once, before the win
                 // screen's tap: let go as the finish platform comes up under the ball.
                 GameControl* gc = GameControl::instance.get();
-                eng::GameObject* finish = gc ? gc->finishGround.get() : nullptr;
+                eng::SceneObject* finish = gc ? gc->finishGround.get() : nullptr;
                 const bool landing = finish && v.ball.y - finish->transform().position().y < kLetGoAboveFinish;
                 in.touches = landing ? 0 : 1;
                 if (!landing) in.pointer = screenPointAtWorld(world, decide(v, tune), v.ball.y);
@@ -700,7 +700,7 @@ bool replayStory(int scene, const eng::InputScript& script, const std::string& d
         if (gc->nextLevelLoadStarted() && f.loadFrame < 0) f.loadFrame = frame;
         if (gc->gameWin && f.winFrame < 0) f.winFrame = frame;
         if (gc->gameOver && !wasOver) {
-            eng::GameObject* button = gc->watchVideoButton.get();
+            eng::SceneObject* button = gc->watchVideoButton.get();
             const bool shown = button && button->activeInHierarchy();
             if (++f.deaths == 1) {
                 f.bankedAtDeath = gc->currentScore();

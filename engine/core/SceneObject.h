@@ -19,12 +19,12 @@ namespace eng {
 class Component;
 class World;
 
-class GameObject {
+class SceneObject {
 public:
-    explicit GameObject(std::string name = "GameObject");
-    ~GameObject();
-    GameObject(const GameObject&) = delete;
-    GameObject& operator=(const GameObject&) = delete;
+    explicit SceneObject(std::string name = "SceneObject");
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
 
     std::string name;
     std::string tag = "Untagged";
@@ -46,16 +46,16 @@ public:
     World* world() const { return world_; }
 
     // Hierarchy.
-    GameObject* parent() const { return parent_; }
+    SceneObject* parent() const { return parent_; }
     size_t childCount() const { return children_.size(); }
-    GameObject* child(size_t i) const { return children_[i].get(); }
+    SceneObject* child(size_t i) const { return children_[i].get(); }
     // Finds a descendant by a slash-separated path of names ("Panel/Button").
-    GameObject* find(std::string_view path) const;
+    SceneObject* find(std::string_view path) const;
     // Moves this object under a new parent (nullptr: to the root of its world). With keepWorld
     // the world position stays; otherwise the local position stays.
-    void setParent(GameObject* newParent, bool keepWorld = true);
+    void setParent(SceneObject* newParent, bool keepWorld = true);
     // Appends a new child object (takes ownership).
-    GameObject& addChild(std::unique_ptr<GameObject> child);
+    SceneObject& addChild(std::unique_ptr<SceneObject> child);
     // Full path from the root, e.g. "/Canvas/Score".
     std::string path() const;
 
@@ -104,7 +104,7 @@ public:
     // This object or the nearest parent that has one.
     template <class T>
     T* getComponentInParent() const {
-        for (const GameObject* o = this; o; o = o->parent_) {
+        for (const SceneObject* o = this; o; o = o->parent_) {
             if (auto* t = o->getComponent<T>()) return t;
         }
         return nullptr;
@@ -118,7 +118,7 @@ private:
     friend class ObjectHandle;
     friend class Transform;
     void attachComponent(std::unique_ptr<Component> c);
-    std::unique_ptr<GameObject> detachFromParent();
+    std::unique_ptr<SceneObject> detachFromParent();
     void setWorldRecursive(World* w);
 
     Transform transform_;
@@ -126,8 +126,8 @@ private:
     bool destroyed_ = false;
     bool keptAcrossScenes_ = false;
     World* world_ = nullptr;
-    GameObject* parent_ = nullptr;
-    std::vector<std::unique_ptr<GameObject>> children_;
+    SceneObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     uint32_t handleIndex_ = 0;
     uint32_t handleGeneration_ = 0;

@@ -1,4 +1,4 @@
-#include "engine/core/GameObject.h"
+#include "engine/core/SceneObject.h"
 
 #include <algorithm>
 
@@ -7,60 +7,60 @@
 
 namespace eng {
 
-GameObject::GameObject(std::string nameIn) : name(std::move(nameIn)), transform_(*this) {
+SceneObject::SceneObject(std::string nameIn) : name(std::move(nameIn)), transform_(*this) {
     handleIndex_ = handles::acquire(this, handleGeneration_);
 }
 
-GameObject::~GameObject() {
+SceneObject::~SceneObject() {
     // Children first, then components, so a component's destructor still sees its object.
     children_.clear();
     components_.clear();
     handles::release(handleIndex_);
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->parent_) {
+bool SceneObject::activeInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->parent_) {
         if (!o->activeSelf_) return false;
     }
     return !destroyed_;
 }
 
-void GameObject::setActive(bool active) {
+void SceneObject::setActive(bool active) {
     if (activeSelf_ == active || destroyed_) return;
     const bool wasActive = activeInHierarchy();
     activeSelf_ = active;
     if (world_) world_->activeChanged(*this, wasActive);
 }
 
-GameObject* GameObject::find(std::string_view path) const {
+SceneObject* SceneObject::find(std::string_view path) const {
     while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-    if (path.empty()) return const_cast<GameObject*>(this);
+    if (path.empty()) return const_cast<SceneObject*>(this);
     size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (const auto& ch : children_) {
         if (ch->destroyed_ || ch->name != head) continue;
         if (rest.empty()) return ch.get();
-        if (GameObject* found = ch->find(rest)) return found;
+        if (SceneObject* found = ch->find(rest)) return found;
     }
     return nullptr;
 }
 
-std::string GameObject::path() const {
+std::string SceneObject::path() const {
     std::string p = "/" + name;
-    for (const GameObject* o = parent_; o; o = o->parent_) p = "/" + o->name + p;
+    for (const SceneObject* o = parent_; o; o = o->parent_) p = "/" + o->name + p;
     return p;
 }
 
-void GameObject::attachComponent(std::unique_ptr<Component> c) {
+void SceneObject::attachComponent(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
     if (world_) world_->componentAdded(ref);
 }
 
-GameObject& GameObject::addChild(std::unique_ptr<GameObject> child) {
-    GameObject& ref = *child;
+SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
+    SceneObject& ref = *child;
     child->parent_ = this;
     children_.push_back(std::move(child));
     ref.setWorldRecursive(world_);
@@ -68,26 +68,26 @@ GameObject& GameObject::addChild(std::unique_ptr<GameObject> child) {
     return ref;
 }
 
-std::unique_ptr<GameObject> GameObject::detachFromParent() {
+std::unique_ptr<SceneObject> SceneObject::detachFromParent() {
     if (!parent_) return nullptr;
     auto& list = parent_->children_;
     auto it = std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; });
     if (it == list.end()) return nullptr;
-    std::unique_ptr<GameObject> self = std::move(*it);
+    std::unique_ptr<SceneObject> self = std::move(*it);
     list.erase(it);
     parent_ = nullptr;
     return self;
 }
 
-void GameObject::setParent(GameObject* newParent, bool keepWorld) {
+void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     if (newParent == parent_ || newParent == this) return;
-    for (GameObject* p = newParent; p; p = p->parent_) {
+    for (SceneObject* p = newParent; p; p = p->parent_) {
         if (p == this) return;  // would make a cycle
     }
     const Vec3 worldPos = transform_.position();
     const float worldRot = transform_.rotation();
     const bool wasActive = activeInHierarchy();
-    std::unique_ptr<GameObject> self;
+    std::unique_ptr<SceneObject> self;
     if (parent_) {
         self = detachFromParent();
     } else if (world_) {
@@ -106,7 +106,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorld) {
     if (world_ && wasActive != activeInHierarchy()) world_->activeChanged(*this, wasActive);
 }
 
-void GameObject::setWorldRecursive(World* w) {
+void SceneObject::setWorldRecursive(World* w) {
     world_ = w;
     for (auto& ch : children_) ch->setWorldRecursive(w);
 }

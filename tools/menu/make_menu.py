@@ -448,6 +448,13 @@ def change_ball():
         ]),
         label("Left", "<", (-680, 240), (120, 200), 120, PERIWINKLE, bold=True),
         label("Right", ">", (680, 240), (120, 200), 120, PERIWINKLE, bold=True),
+        # Shown when neither button is: the page's skin is the one in use. Both buttons sit
+        # on top of it at the same place, so it only shows through when both are hidden.
+        node("In Use", [rect((0, -940), (560, 160))], [
+            node("Check", [rect((-170, 0), (110, 110)), image(ICON + "icon_check.svg", GREEN,
+                                                               raycast=False)]),
+            label("Caption", "In use", (50, 0), (320, 140), 80, GREEN, bold=True),
+        ]),
         text_button("Select", (0, -940), (600, 200), "Select", 80, shop("selectBall"),
                     sprite="button_green.svg", ink=WHITE),
         button("Buy", (0, -940), (600, 200), UI + "button.svg", COIN,

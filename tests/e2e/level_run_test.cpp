@@ -5,7 +5,6 @@
 // moves on to Level 2. Level 2: revived once, the next death no longer offers the video. The
 // saved progress is then read back from the data folder with SQLite itself.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cmath>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "e2e/progress_file.h"
 #include "engine/ads/LocalAdService.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
@@ -206,26 +206,10 @@ protected:
 
     // Reads one saved integer from the data folder's progress.db with SQLite's own API.
     std::optional<long long> savedInt(const std::string& key) {
-        const std::string path = (dir / "progress.db").string();
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << "cannot open " << path << ": "
-                          << (db ? sqlite3_errmsg(db) : "no memory");
-            sqlite3_close(db);
-            return std::nullopt;
-        }
-        std::optional<long long> value;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) value = sqlite3_column_int64(st, 0);
-        } else {
-            ADD_FAILURE() << "no prefs table in " << path << ": " << sqlite3_errmsg(db);
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return value;
+        const auto saved = readProgress(dir / "progress.db");
+        auto it = saved.find(key);
+        if (it == saved.end()) return std::nullopt;
+        return it->second;
     }
 
     fs::path dir;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "e2e/progress_file.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -41,28 +42,6 @@ const std::map<std::string, int> kStartingSkins = {{"Normal Ball", 1},
                                                    {"King Ball", 1}};
 
 // ---- the progress file, read and written with SQLite itself
-
-std::map<std::string, int> readProgress(const fs::path& db) {
-    std::map<std::string, int> out;
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << "cannot open " << db << ": " << sqlite3_errmsg(h);
-        sqlite3_close(h);
-        return out;
-    }
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << "no prefs table in " << db << ": " << sqlite3_errmsg(h);
-    } else {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
-                sqlite3_column_int(st, 1);
-        }
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(h);
-    return out;
-}
 
 void writeCoins(const fs::path& db, int coins) {
     sqlite3* h = nullptr;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "engine/audio/WavCodec.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -163,8 +164,8 @@ struct RunResult {
 };
 
 RunResult runSynth(const std::string& scoreText, const std::string& out) {
-    const auto dir = std::filesystem::temp_directory_path() / "ds_synth_test";
-    std::filesystem::create_directories(dir);
+    static const testsupport::ScratchDir scratch("ds_synth");
+    const auto& dir = scratch.path();
     const std::string score = (dir / "case.score").string();
     const std::string log = (dir / "stderr.txt").string();
     std::ofstream(score) << scoreText;
@@ -177,7 +178,8 @@ RunResult runSynth(const std::string& scoreText, const std::string& out) {
 }
 
 TEST(AudioSynth, RendersASmallLoopToTheExactLength) {
-    const std::string out = (std::filesystem::temp_directory_path() / "ds_synth_loop.wav").string();
+    const testsupport::ScratchDir scratch("ds_synth_loop");
+    const std::string out = scratch.file("loop.wav");
     const RunResult r = runSynth(
         "tempo 90\nloop 3\nchannels 2\ninstrument p\n  osc triangle\n  env 0.01 0.2 0.5 0.6\n"
         "seq p 0 C4:1 E4 G4:1\n",
@@ -207,8 +209,8 @@ TEST(AudioSynth, BadScoresAreRefusedWithFileAndLine) {
          "case.score:3: sustain 2 is outside 0..1"},
         {"tempo 100\n", "the score has no notes"},
     };
-    const std::string out = (std::filesystem::temp_directory_path() / "ds_synth_bad.wav").string();
-    std::filesystem::remove(out);
+    const testsupport::ScratchDir scratch("ds_synth_bad");
+    const std::string out = scratch.file("bad.wav");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const RunResult r = runSynth(c.text, out);

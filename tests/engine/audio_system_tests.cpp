@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/LoadContext.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -183,9 +184,8 @@ TEST(AudioSystemLifetime, VoicesAreReleasedAndMayOutliveTheSystem) {
 }
 
 std::string tempDir() {
-    auto dir = std::filesystem::temp_directory_path() / "ds_audio_library";
-    std::filesystem::create_directories(dir);
-    return dir.string();
+    static const testsupport::ScratchDir dir("ds_audio_library");
+    return dir.str();
 }
 
 TEST(AudioClipLibrary, SearchesThePathInOrderAndWarnsOncePerMissingName) {

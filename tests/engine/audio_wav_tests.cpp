@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/WavCodec.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ using eng::PcmBuffer;
 using eng::WavCodec;
 
 std::string tempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("ds_audio_" + name)).string();
+    static const testsupport::ScratchDir dir("ds_audio");
+    return dir.file(name);
 }
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

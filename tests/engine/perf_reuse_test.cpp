@@ -21,6 +21,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/TextLayout.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -114,8 +115,8 @@ TEST(TextReuse, AChangingCounterRefillsExpiredLineTexturesAndDrawsTheSamePixels)
 }
 
 TEST(SpriteSizeCache, ARewrittenFileIsMeasuredAgain) {
-    const auto dir = std::filesystem::temp_directory_path() / "ds_sprite_size_cache";
-    std::filesystem::create_directories(dir);
+    const testsupport::ScratchDir scratch("ds_sprite_size_cache");
+    const auto& dir = scratch.path();
     const std::string path = (dir / "box.svg").string();
     auto write = [&](int w, int h) {
         std::ofstream out(path, std::ios::trunc);
@@ -136,12 +137,12 @@ TEST(SpriteSizeCache, ARewrittenFileIsMeasuredAgain) {
     std::filesystem::remove(path);
     EXPECT_TRUE(eng::SpriteRef::fromFile(path, &error).empty());
     EXPECT_FALSE(error.empty());
-    std::filesystem::remove_all(dir);
 }
 
 TEST(SceneSwapTiming, EverySwapIsTimedAndTheLongestKept) {
     eng::World world;
-    const auto dir = std::filesystem::temp_directory_path() / "ds_swap_timing";
+    const testsupport::ScratchDir scratch("ds_swap_timing");
+    const auto& dir = scratch.path();
     std::filesystem::create_directories(dir / "scenes");
     {
         std::ofstream(dir / "scenes/a.json") << R"({"name": "A", "objects": [{"name": "One"}]})";
@@ -179,7 +180,6 @@ TEST(SceneSwapTiming, EverySwapIsTimedAndTheLongestKept) {
     // A failed load is not a swap.
     EXPECT_FALSE(scenes.loadSceneNow(7));
     EXPECT_EQ(scenes.swapCount(), 3u);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

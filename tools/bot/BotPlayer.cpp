@@ -10,38 +10,21 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/bot/BotPilot.h"
 #include "engine/ads/LocalAdService.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/CircleCollider.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/RectTransform.h"
-#include "game/pickups/AddPoint.h"
-#include "game/pickups/DiagonalMovingTrap.h"
-#include "game/pickups/IceFalling.h"
-#include "game/pickups/Lightning.h"
-#include "game/pickups/Magnet.h"
-#include "game/pickups/MovingTrap.h"
-#include "game/pickups/PlayerDamager.h"
-#include "game/pickups/Shield.h"
 #include "game/run/GameControl.h"
-#include "game/run/Ground.h"
-#include "game/run/Player.h"
 #include "game/services/SavedProgress.h"
 
 namespace bot {
 namespace {
 
-constexpr float kBallRadius = 0.25f;
-constexpr float kNetRestY = -4.95f;   // ball centre resting on the catch net
-constexpr float kHorizon = 1.4f;
-constexpr float kStep = 0.1f;
 constexpr float kShaftHalf = 2.5f;    // candidate targets stay inside the walls
-constexpr long kFirstTouch = 45;      // let the level-1 prompt show before the first touch
+constexpr long kFirstTouch = app::BotPilot::kFirstTouchFrame;
 
 // The input the bot gives the next frame.
 class BotInput : public eng::InputBackend {
@@ -50,215 +33,11 @@ public:
     void poll(eng::InputFrame& out) override { out = next; }
 };
 
-struct Hazard {
-    eng::Vec2 pos;
-    eng::Vec2 own;       // the hazard's own motion
-    float rise = 0.0f;   // plus the scrolling
-    eng::Vec2 half;      // box half extents; x = radius for a circle
-    bool circle = false;
-    bool ice = false;
-    // Horizontal patrol between two x (moving traps); bounceLo > bounceHi means none.
-    float bounceLo = 1.0f, bounceHi = -1.0f;
-};
-
-struct Platform {
-    eng::Vec2 pos;
-    float gapHalf = 0.0f;
-};
-
-struct View {
-    bool valid = false;
-    eng::Vec2 ball, ballVel;
-    float scroll = 0.0f;
-    bool moving = false;           // the world scrolls
-    bool shield = false, lightning = false, revived = false;
-    bool over = false, won = false;
-    int score = 0;
-    std::vector<Hazard> hazards;
-    std::vector<Platform> platforms;
-    std::vector<eng::Vec2> pickups;
-};
-
-eng::Vec2 shapeHalf(eng::SceneObject& o, bool& circle) {
-    if (auto* c = o.getComponent<eng::CircleCollider>()) {
-        circle = true;
-        return {c->radius, c->radius};
-    }
-    if (auto* b = o.getComponent<eng::BoxCollider>()) {
-        circle = false;
-        return b->size * 0.5f;
-    }
-    circle = true;
-    return {0.3f, 0.3f};
-}
-
-View observe(eng::World& world) {
-    View v;
-    GameControl* gc = GameControl::instance.get();
-    eng::SceneObject* ball = world.find("Player/Ball");
-    if (!gc || !ball || gc->sceneObject().world() != &world) return v;
-    v.valid = true;
-    v.ball = ball->transform().position().xy();
-    if (auto* rb = ball->getComponent<eng::Rigidbody>()) v.ballVel = rb->velocity();
-    v.scroll = gc->scrollSpeed;
-    v.moving = gc->playerFall && !gc->gameOver;
-    v.shield = gc->shieldAbility;
-    v.lightning = gc->lightningAbility;
-    v.revived = gc->justRevived;
-    v.over = gc->gameOver;
-    v.won = gc->gameWin;
-    v.score = gc->currentScore();
-    const float rise = v.moving ? v.scroll : 0.0f;
-
-    for (PlayerDamager* d : world.findAll<PlayerDamager>()) {
-        eng::SceneObject& o = d->sceneObject();
-        Hazard h;
-        h.pos = o.transform().position().xy();
-        h.half = shapeHalf(o, h.circle);
-        h.rise = rise;
-        if (auto* m = o.getComponent<MovingTrap>(); m && m->movingTrap) {
-            h.own.x = m->movingRight ? m->speedX : -m->speedX;
-            h.bounceLo = m->leftScreenBoundary;
-            h.bounceHi = m->rightScreenBoundary;
-        }
-        if (auto* m = o.getComponent<DiagonalMovingTrap>()) {
-            const float dir = m->movingRight ? 1.0f : -1.0f;
-            if (m->diagonalMovingTrapRightTop) h.own += eng::Vec2{dir, dir} * m->speedXY;
-            if (m->diagonalMovingTrapRightBottom) h.own += eng::Vec2{dir, -dir} * m->speedXY;
-            h.bounceLo = m->leftScreenBoundary;
-            h.bounceHi = m->rightScreenBoundary;
-        }
-        v.hazards.push_back(h);
-    }
-    for (IceFalling* ice : world.findAll<IceFalling>()) {
-        eng::SceneObject& o = ice->sceneObject();
-        Hazard h;
-        h.ice = true;
-        h.pos = o.transform().position().xy();
-        h.half = shapeHalf(o, h.circle);
-        if (auto* rb = o.getComponent<eng::Rigidbody>()) h.own = rb->velocity();
-        v.hazards.push_back(h);
-    }
-    for (Ground* g : world.findAll<Ground>()) {
-        eng::SceneObject& o = g->sceneObject();
-        Platform p;
-        p.pos = o.transform().position().xy();
-        if (auto* b = o.getComponent<eng::BoxCollider>()) p.gapHalf = b->size.x * 0.5f + 0.05f;
-        v.platforms.push_back(p);
-    }
-    auto addPickups = [&](auto list) {
-        for (auto* c : list) v.pickups.push_back(c->sceneObject().transform().position().xy());
-    };
-    addPickups(world.findAll<AddPoint>());
-    addPickups(world.findAll<Magnet>());
-    addPickups(world.findAll<Lightning>());
-    addPickups(world.findAll<Shield>());
-    return v;
-}
-
-eng::Vec2 hazardAt(const Hazard& h, float t) {
-    if (!(h.bounceLo < h.bounceHi) || h.own.x == 0.0f) return h.pos + (h.own + eng::Vec2{0.0f, h.rise}) * t;
-    // Patrolling traps turn at their bounds, and the diagonal part of the motion turns with them.
-    eng::Vec2 p = h.pos;
-    eng::Vec2 own = h.own;
-    const float dt = 0.05f;
-    for (float s = 0.0f; s < t - 1e-4f; s += dt) {
-        const float step = std::min(dt, t - s);
-        if (p.x >= h.bounceHi && own.x > 0.0f) own = -own;
-        if (p.x <= h.bounceLo && own.x < 0.0f) own = -own;
-        p += (own + eng::Vec2{0.0f, h.rise}) * step;
-    }
-    return p;
-}
-
-float clearance(eng::Vec2 ball, const Hazard& h, eng::Vec2 at) {
-    if (h.circle) return (ball - at).length() - kBallRadius - h.half.x;
-    const float dx = std::max(0.0f, std::fabs(ball.x - at.x) - h.half.x);
-    const float dy = std::max(0.0f, std::fabs(ball.y - at.y) - h.half.y);
-    return std::sqrt(dx * dx + dy * dy) - kBallRadius;
-}
-
-struct Tuning {
-    float margin = 0.3f;
-    float bias = 0.0f;          // added to the wanted x
-    float centrePull = 0.5f;    // on the net with nothing to chase: how far to drift to the middle
-};
-
-// Where the ball stands: the platform under it (index), the net (-1) or in the air (-2).
-int supportOf(const View& v) {
-    for (size_t i = 0; i < v.platforms.size(); ++i) {
-        const Platform& p = v.platforms[i];
-        const float above = v.ball.y - p.pos.y;
-        if (above > 0.3f && above < 0.75f && std::fabs(v.ball.x - p.pos.x) > p.gapHalf - 0.2f) {
-            return static_cast<int>(i);
-        }
-    }
-    if (v.ball.y < kNetRestY + 0.5f) return -1;
-    return -2;
-}
-
-float decide(const View& v, const Tuning& tune) {
-    const int support = supportOf(v);
-    const float rise = v.moving ? v.scroll : 0.0f;
-
-    // What the ball would like to do, hazards aside.
-    float want = v.ball.x * (1.0f - tune.centrePull);
-    const Platform* under = support >= 0 ? &v.platforms[static_cast<size_t>(support)] : nullptr;
-    if (under) {
-        want = under->pos.x;
-    } else {
-        float soonest = 1e9f;
-        for (eng::Vec2 p : v.pickups) {
-            const float gapY = v.ball.y - p.y;
-            if (gapY < -0.4f || rise <= 0.0f) continue;
-            const float eta = gapY / rise;
-            if (eta < 3.0f && eta < soonest) {
-                soonest = eta;
-                want = p.x;
-            }
-        }
-    }
-    want = std::clamp(want + tune.bias, -kShaftHalf, kShaftHalf);
-
-    float bestX = v.ball.x;
-    float bestCost = 1e30f;
-    for (float cx = -kShaftHalf; cx <= kShaftHalf + 1e-3f; cx += 0.1f) {
-        float danger = 0.0f;
-        bool dropping = false;
-        float dropStart = 0.0f;
-        for (float t = 0.0f; t <= kHorizon; t += kStep) {
-            eng::Vec2 b;
-            b.x = cx + (v.ball.x - cx) * std::exp(-3.5f * t);
-            b.y = v.ball.y;
-            if (under) {
-                b.y += rise * t;
-                if (!dropping && std::fabs(b.x - under->pos.x) < under->gapHalf - kBallRadius) {
-                    dropping = true;
-                    dropStart = t;
-                }
-                if (dropping) {
-                    const float ft = t - dropStart;
-                    b.y = std::max(kNetRestY, v.ball.y + rise * dropStart - 4.9f * ft * ft);
-                }
-            } else if (support == -2) {
-                b.y = std::max(kNetRestY, v.ball.y + v.ballVel.y * t - 4.9f * t * t);
-            }
-            const float weight = 2.0f - t / kHorizon;
-            for (const Hazard& h : v.hazards) {
-                if (!h.ice && (v.shield || v.revived || v.lightning)) continue;
-                if (h.ice && v.lightning) continue;
-                const float c = clearance(b, h, hazardAt(h, t));
-                if (c < tune.margin) danger += (tune.margin - c + 0.05f) * weight;
-            }
-        }
-        const float cost = danger * 1000.0f + std::fabs(cx - want) + 0.2f * std::fabs(cx - v.ball.x);
-        if (cost < bestCost) {
-            bestCost = cost;
-            bestX = cx;
-        }
-    }
-    return bestX;
-}
+// The game's own pilot reads the world and chooses where to steer; the search below only
+// varies its tuning and rewinds.
+using View = app::BotView;
+using Hazard = app::BotHazard;
+using Tuning = app::BotTuning;
 
 struct Attempt {
     bool won = false, died = false;
@@ -298,9 +77,10 @@ Attempt runAttempt(const BotOptions& opt, const std::vector<eng::InputFrame>& pr
     eng::World& world = a->engine().world();
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    app::BotPilot pilot(world);
     Tuning tune;
     for (long frame = 0; frame < opt.maxFrames; ++frame) {
-        const View v = observe(world);
+        const View v = pilot.observe();
         if (!v.valid) {
             error = "the scene has no run controller or no Player/Ball";
             return result;
@@ -317,14 +97,13 @@ Attempt runAttempt(const BotOptions& opt, const std::vector<eng::InputFrame>& pr
             tune.bias = spread * unit(rng);
             tune.margin = 0.3f + 0.15f * std::fabs(unit(rng)) * (spread > 0.0f ? 1.0f : 0.0f);
         }
+        pilot.setTuning(tune);
         eng::InputFrame in;
         if (static_cast<size_t>(frame) < prefix.size()) {
             in = prefix[static_cast<size_t>(frame)];
         } else if (frame >= kFirstTouch) {
-            const float x = decide(v, tune);
-            eng::Camera* cam = eng::Camera::main(world);
             in.touches = 1;
-            in.pointer = cam ? cam->worldToScreen(eng::Vec3{x, v.ball.y, 0.0f}).xy() : eng::Vec2{};
+            in.pointer = pilot.screenPoint(pilot.steerX(v), v.ball.y);
         }
         input.next = in;
         result.inputs.push_back(in);
@@ -386,28 +165,13 @@ struct StoryAttempt {
     std::vector<eng::InputFrame> inputs;
 };
 
-// The hazard (not ice) nearest below the ball or level with it, or null.
-const Hazard* hazardBelow(const View& v) {
-    const Hazard* best = nullptr;
-    for (const Hazard& h : v.hazards) {
-        if (h.ice || h.pos.y > v.ball.y + 0.3f) continue;
-        if (!best || h.pos.y > best->pos.y) best = &h;
-    }
-    return best;
-}
-
 // Steers the ball into a hazard: through the gap of the platform it stands on, then over the
 // hazard's x while it falls or rests on the net.
 float decideSeek(const View& v, const Tuning& tune, const Hazard& target) {
-    const int support = supportOf(v);
+    const int support = v.support();
     if (support >= 0) return v.platforms[static_cast<size_t>(support)].pos.x;
     const float reach = std::max(0.0f, target.half.x - 0.2f);
     return std::clamp(target.pos.x + std::clamp(tune.bias, -reach, reach), -kShaftHalf, kShaftHalf);
-}
-
-eng::Vec2 screenPointAtWorld(eng::World& world, float x, float y) {
-    eng::Camera* cam = eng::Camera::main(world);
-    return cam ? cam->worldToScreen(eng::Vec3{x, y, 0.0f}).xy() : eng::Vec2{};
 }
 
 StoryAttempt runStory(const BotOptions& opt, const std::vector<eng::InputFrame>& prefix, uint32_t seed,
@@ -421,6 +185,7 @@ StoryAttempt runStory(const BotOptions& opt, const std::vector<eng::InputFrame>&
     eng::World& world = a->engine().world();
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    app::BotPilot pilot(world);
     Tuning tune;
     Stage stage = Stage::Seek;
     eng::InputFrame last;
@@ -433,7 +198,7 @@ StoryAttempt runStory(const BotOptions& opt, const std::vector<eng::InputFrame>&
         eng::InputFrame in;
         in.pointer = last.pointer;
         if (stage != Stage::Leaving) {
-            const View v = observe(world);
+            const View v = pilot.observe();
             if (!v.valid) {
                 error = "the scene has no run controller or no Player/Ball";
                 return r;
@@ -442,6 +207,7 @@ StoryAttempt runStory(const BotOptions& opt, const std::vector<eng::InputFrame>&
                 tune.bias = spread * unit(rng);
                 tune.margin = 0.3f + 0.15f * std::fabs(unit(rng)) * (spread > 0.0f ? 1.0f : 0.0f);
             }
+            pilot.setTuning(tune);
             if ((stage == Stage::Seek || stage == Stage::SeekAgain) && v.won) {
                 fail(StoryAttempt::Outcome::Missed, frame);
                 break;
@@ -469,15 +235,15 @@ StoryAttempt runStory(const BotOptions& opt, const std::vector<eng::InputFrame>&
             }
 
             if ((stage == Stage::Seek && frame >= kFirstTouch) || stage == Stage::SeekAgain) {
-                const Hazard* target = hazardBelow(v);
+                const Hazard* target = v.hazardBelow();
                 if (v.moving && !target) {
                     fail(StoryAttempt::Outcome::Missed, frame);
                     break;
                 }
                 const bool seeking = target && v.moving && v.ball.y - target->pos.y < kSeekRange;
-                const float x = seeking ? decideSeek(v, tune, *target) : decide(v, tune);
+                const float x = seeking ? decideSeek(v, tune, *target) : pilot.steerX(v);
                 in.touches = 1;
-                in.pointer = screenPointAtWorld(world, x, v.ball.y);
+                in.pointer = pilot.screenPoint(x, v.ball.y);
             } else if (stage == Stage::Dead) {
                 const long since = frame - r.deathFrame;
                 if (since == kWaitBeforeTap) {
@@ -507,7 +273,7 @@ StoryAttempt runStory(const BotOptions& opt, const std::vector<eng::InputFrame>&
                 eng::SceneObject* finish = gc ? gc->finishGround.get() : nullptr;
                 const bool landing = finish && v.ball.y - finish->transform().position().y < kLetGoAboveFinish;
                 in.touches = landing ? 0 : 1;
-                if (!landing) in.pointer = screenPointAtWorld(world, decide(v, tune), v.ball.y);
+                if (!landing) in.pointer = pilot.screenPoint(pilot.steerX(v), v.ball.y);
             } else if (stage == Stage::Won) {
                 const long since = frame - r.winFrame;
                 if (since == kWaitBeforeTap) {

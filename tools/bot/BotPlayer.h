@@ -2,10 +2,9 @@
 // A bot that plays one level scene of the real game headless and looks for an input script
 // that wins it.
 //
-// Each frame it reads the level from the world (ball, platforms, pickups, hazards, falling ice),
-// scores candidate x positions for the ball over the next second and a half (clearance from
-// every hazard's predicted path first, then the way to the gap it is standing over or to the
-// next pickup rising towards it) and holds the pointer over the best one. When the ball dies
+// Each frame the game's own pilot (app/bot/BotPilot.h) reads the level from the world and
+// chooses where to hold the pointer, the same policy that `dropshaft --bot` plays with. Unlike
+// that one-pass player, this tool searches: when the ball dies
 // it starts the level again from scratch, replays its own input up to a little before the
 // death and plays on from there with other settings, rewinding further each time the same
 // stretch fails. The run is deterministic (fixed frame delta, seeded random), so a replayed

@@ -1,0 +1,161 @@
+#pragma once
+// The built-in player. Once per frame, before the frame runs, it looks at the world the way a
+// player looks at the screen (the ball, the platforms and their gaps, coins and power-ups, traps
+// and falling ice, and the run's flags), picks where to hold its finger and returns that as the
+// frame's input. Between runs it taps what a player taps: Play in the menu, the revive button
+// once per level attempt, the advert's close button, the win screen (with a fresh touch) and
+// Retry after a final defeat.
+//
+// It plays fair: it reads only what is on the world now (positions, velocities, the motion of a
+// trap), never a random draw to come, never rewinds, and is as mortal as a player.
+//
+//   app::BotPilot pilot(engine.world());
+//   eng::InputFrame in = pilot.decide();   // once per frame, before the frame runs
+//
+// BotInputBackend (below) wraps it as an input backend; tools that build their own stories
+// use observe(), steerX() and screenPoint() directly.
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/input/InputFrame.h"
+
+namespace eng {
+class SceneObject;
+class World;
+}  // namespace eng
+
+class GameControl;
+
+namespace app {
+
+// Dials of the steering choice. The game plays on the defaults; ds_bot's search varies them.
+struct BotTuning {
+    float margin = 0.3f;      // clearance wanted from every hazard's path, world units
+    float bias = 0.0f;        // added to the x the ball would like to reach
+    float centrePull = 0.5f;  // with nothing to chase: how far to drift towards the middle
+};
+
+// A hazard as the bot sees it: where it is and how it moves.
+struct BotHazard {
+    eng::Vec2 pos;
+    eng::Vec2 own;       // the hazard's own motion, world units per second
+    float rise = 0.0f;   // plus the world's scrolling
+    eng::Vec2 half;      // box half extents; x is the radius of a circle
+    bool circle = false;
+    bool ice = false;
+    // Horizontal patrol between two x (moving traps); lo > hi means none.
+    float bounceLo = 1.0f, bounceHi = -1.0f;
+
+    // Where it will be t seconds from now.
+    eng::Vec2 at(float t) const;
+};
+
+struct BotPlatform {
+    eng::Vec2 pos;
+    float gapHalf = 0.0f;  // half the width of its gap (the space the ball drops through)
+};
+
+// One frame's reading of a level scene.
+struct BotView {
+    bool valid = false;            // a level scene with a run controller and a ball
+    eng::Vec2 ball, ballVel;
+    float scroll = 0.0f;
+    bool moving = false;           // the world scrolls
+    bool shield = false, lightning = false, revived = false;
+    bool over = false, won = false;
+    int score = 0;
+    float finishY = 0.0f;          // the finish platform's y (hasFinish)
+    bool hasFinish = false;
+    std::vector<BotHazard> hazards;
+    std::vector<BotPlatform> platforms;
+    std::vector<eng::Vec2> pickups;
+
+    // Where the ball stands: the index of the platform under it, -1 on the catch net, -2 in
+    // the air.
+    int support() const;
+    // The nearest hazard (not ice) below the ball or level with it, or null.
+    const BotHazard* hazardBelow() const;
+};
+
+class BotPilot {
+public:
+    struct Options {
+        bool playFromMenu = true;  // tap Play in the menu
+        bool useRevive = true;     // tap the revive-by-video button when it is offered
+        bool moveOn = true;        // tap the win screen to go on to the next level
+        bool retry = true;         // tap Retry once the ball is dead for good
+    };
+
+    explicit BotPilot(eng::World& world);
+    BotPilot(eng::World& world, Options options);
+
+    // The input for the next frame. Call once per frame, before the frame runs.
+    eng::InputFrame decide();
+
+    // The pieces decide() is made of.
+    BotView observe() const;
+    float steerX(const BotView& view) const;                  // world x to hold the finger over
+    eng::Vec2 screenPoint(float worldX, float worldY) const;  // world point to screen pixels
+
+    void setTuning(const BotTuning& tuning) { tuning_ = tuning; }
+    const BotTuning& tuning() const { return tuning_; }
+    const Options& options() const { return options_; }
+
+    // What the bot has been through so far.
+    int deaths() const { return deaths_; }     // each time the ball died
+    int revives() const { return revives_; }   // each time a dead ball came back
+    int wins() const { return wins_; }         // each level won
+    int coinsTaken() const { return coinsTaken_; }  // coins picked up in this level attempt
+    // The level run it is in has ended and it will not play on: won and not moving on, or
+    // dead with neither a revive to come nor a retry to tap.
+    bool runOver() const { return runOver_; }
+
+    // Frames the bot keeps its finger off a level after it starts, so a first prompt shows.
+    static constexpr long kFirstTouchFrame = 45;
+    // Frames between a screen showing and the bot's tap on it.
+    static constexpr long kWaitBeforeTap = 30;
+    // A tap holds the pointer this many frames.
+    static constexpr long kTapFrames = 3;
+
+private:
+    void enterScene();
+    bool tapButton(eng::SceneObject* button);
+    eng::InputFrame levelInput(GameControl& gc);
+    eng::InputFrame menuInput();
+    eng::InputFrame advertInput();
+    eng::InputFrame tapping();
+
+    eng::World& world_;
+    Options options_;
+    BotTuning tuning_;
+    eng::InputFrame last_;
+    int sceneIndex_ = -1;
+    unsigned long long sceneSwaps_ = ~0ull;
+    const GameControl* control_ = nullptr;
+    long sceneFrame_ = 0;      // frames since the bot saw this scene start
+    long phaseFrame_ = 0;      // frames since the run's state last changed (death, revive, win)
+    bool wasOver_ = false, wasWon_ = false;
+    bool reviveTapped_ = false, retryTapped_ = false, winTapped_ = false, playTapped_ = false;
+    eng::Vec2 tapAt_;
+    long tapLeft_ = 0;         // frames of the current tap still to hold
+    long advertFrames_ = 0;
+    long reviveTapFrame_ = 0;
+    int coinsAtStart_ = 0, coinsTaken_ = 0;
+    int deaths_ = 0, revives_ = 0, wins_ = 0;
+    bool runOver_ = false;
+};
+
+// An input backend whose frames come from a BotPilot.
+class BotInputBackend : public eng::InputBackend {
+public:
+    explicit BotInputBackend(eng::World& world) : pilot_(world) {}
+    BotInputBackend(eng::World& world, BotPilot::Options options) : pilot_(world, options) {}
+    void poll(eng::InputFrame& out) override { out = pilot_.decide(); }
+    BotPilot& pilot() { return pilot_; }
+    const BotPilot& pilot() const { return pilot_; }
+
+private:
+    BotPilot pilot_;
+};
+
+}  // namespace app

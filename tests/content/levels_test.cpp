@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -26,6 +27,7 @@
 #include "engine/scene/TemplateLibrary.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputFrame.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/pickups/AddPoint.h"
@@ -45,12 +47,13 @@
 #include "game/services/AdsManager.h"
 #include "game/services/AudioManager.h"
 #include "game/services/ChosenBall.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLevels = 5;
+constexpr int kLevels = 45;
 constexpr float kPoolSpawnY = -5.4f;   // where the pool puts a recycled platform
 constexpr float kFinishRaise = 8.69f;  // one 10-unit screen less 1.31, as the run controller places it
 
@@ -74,10 +77,14 @@ TEST(ShippedContent, EveryBuildListSceneAndEveryTemplateLoadsWithoutWarnings) {
     std::string error;
     auto list = eng::BuildList::load("scenes/build_list.json", eng::defaultAssetRoot(), error);
     ASSERT_TRUE(list) << error;
+    EXPECT_EQ(list->entries().size(), static_cast<size_t>(kLevels + 1)) << "the menu and the 45 levels";
     for (int n = 1; n <= kLevels; ++n) {
         const eng::BuildListEntry* e = list->at(n);
         ASSERT_NE(e, nullptr) << "level " << n << " is not in the build list";
         EXPECT_EQ(e->name, "Level " + std::to_string(n));
+        char file[32];
+        std::snprintf(file, sizeof file, "scenes/level_%02d.json", n);
+        EXPECT_NE(e->file.find(file), std::string::npos) << e->file;
     }
     for (const auto& entry : list->entries()) {
         eng::SceneLoader loader(entry.file);
@@ -98,23 +105,16 @@ TEST(ShippedContent, EveryBuildListSceneAndEveryTemplateLoadsWithoutWarnings) {
 class LevelScene : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("ds_levels_test_" + std::to_string(GetParam()) + "_" +
-                                            std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        fs::create_directories(dir_);
         app::Options o;
         o.headless = true;
         o.scene = GetParam();
         o.frames = 1L << 30;
-        o.dataDir = dir_.string();
+        o.dataDir = dir_.str();
         app_ = std::make_unique<app::App>(o);
         std::string error;
         ASSERT_TRUE(app_->start(error)) << error;
     }
-    void TearDown() override {
-        app_.reset();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { app_.reset(); }
     eng::World& world() { return app_->engine().world(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) app_->step();
@@ -125,7 +125,7 @@ protected:
         return *gc;
     }
 
-    fs::path dir_;
+    testsupport::ScratchDir dir_{"ds-levels"};
     std::unique_ptr<app::App> app_;
 };
 
@@ -322,64 +322,131 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelScene, ::testing::Range(1, kLevels + 1));
 
 // What a level holds, read from its scene after the first frame.
 struct LevelFacts {
-    float scroll = 0, spawnRate = 0, gap = 0, depth = 0;
+    float scroll = 0, spawnRate = 0, gap = 0, depth = 0, sawSpeed = 0;
     bool ice = false;
-    int hazards = 0, movingHazards = 0, powerUps = 0;
+    float iceMin = 0, iceMax = 0;
+    int hazards = 0, saws = 0, balls = 0, powerUps = 0;
+    eng::Color title;
+    std::string backdrop, platformArt;
 };
 
 LevelFacts factsOf(int level) {
     LevelFacts f;
-    const auto dir = fs::temp_directory_path() / ("ds_levels_facts_" + std::to_string(level));
-    fs::create_directories(dir);
-    {
-        app::Options o;
-        o.headless = true;
-        o.scene = level;
-        o.frames = 1L << 30;
-        o.dataDir = dir.string();
-        app::App a(o);
-        std::string error;
-        EXPECT_TRUE(a.start(error)) << error;
-        a.step();
-        eng::World& w = a.engine().world();
-        GameControl* gc = GameControl::instance.get();
-        auto* pool = w.findFirst<GroundPool>();
-        if (!gc || !pool) return f;
-        f.scroll = gc->scrollSpeed;
-        f.spawnRate = pool->spawnRate;
-        f.ice = gc->iceFalling;
-        f.depth = -gc->finishGround->transform().position().y;
-        std::string error2;
-        auto platform = pool->groundPrefab->build(error2);
-        if (platform) f.gap = platform->getComponent<eng::BoxCollider>()->size.x;
-        f.hazards = static_cast<int>(w.findAll<PlayerDamager>().size());
-        f.movingHazards = static_cast<int>(w.findAll<MovingTrap>().size() + w.findAll<DiagonalMovingTrap>().size());
-        f.powerUps = static_cast<int>(w.findAll<Magnet>().size() + w.findAll<Lightning>().size() +
-                                      w.findAll<Shield>().size());
+    testsupport::ScratchDir dir("ds-level-facts");
+    app::Options o;
+    o.headless = true;
+    o.scene = level;
+    o.frames = 1L << 30;
+    o.dataDir = dir.str();
+    app::App a(o);
+    std::string error;
+    EXPECT_TRUE(a.start(error)) << error;
+    a.step();
+    eng::World& w = a.engine().world();
+    GameControl* gc = GameControl::instance.get();
+    auto* pool = w.findFirst<GroundPool>();
+    if (!gc || !pool) return f;
+    f.scroll = gc->scrollSpeed;
+    f.spawnRate = pool->spawnRate;
+    f.ice = gc->iceFalling;
+    f.iceMin = gc->minSpawnTime;
+    f.iceMax = gc->maxSpawnTime;
+    f.depth = -gc->finishGround->transform().position().y;
+    std::string error2;
+    auto platform = pool->groundPrefab->build(error2);
+    if (platform) {
+        f.gap = platform->getComponent<eng::BoxCollider>()->size.x;
+        eng::SceneObject* art = platform->child(0) ? platform->child(0)->find("Art") : nullptr;
+        auto* sr = art ? art->getComponent<eng::SpriteRenderer>() : nullptr;
+        if (sr) f.platformArt = fs::path(sr->sprite.path).filename().string();
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    f.hazards = static_cast<int>(w.findAll<PlayerDamager>().size());
+    for (MovingTrap* t : w.findAll<MovingTrap>()) f.sawSpeed = std::max(f.sawSpeed, t->speedX);
+    f.saws = static_cast<int>(w.findAll<MovingTrap>().size());
+    f.balls = static_cast<int>(w.findAll<DiagonalMovingTrap>().size());
+    f.powerUps = static_cast<int>(w.findAll<Magnet>().size() + w.findAll<Lightning>().size() +
+                                  w.findAll<Shield>().size());
+    if (gc->levelText) f.title = gc->levelText->color;
+    if (eng::SceneObject* bd = w.find("Main Camera/Backdrop")) {
+        if (auto* sr = bd->getComponent<eng::SpriteRenderer>()) f.backdrop = fs::path(sr->sprite.path).filename().string();
+    }
     return f;
 }
 
-TEST(ShippedLevels, DifficultyRampsGentlyFromLevelOneToFive) {
-    std::vector<LevelFacts> f;
-    for (int n = 1; n <= kLevels; ++n) f.push_back(factsOf(n));
+const std::vector<LevelFacts>& allFacts() {
+    static const std::vector<LevelFacts> facts = [] {
+        std::vector<LevelFacts> f;
+        for (int n = 1; n <= kLevels; ++n) f.push_back(factsOf(n));
+        return f;
+    }();
+    return facts;
+}
+
+const char* bandOf(int level) { return level <= 15 ? "dusk" : level <= 30 ? "garden" : "night"; }
+
+// The run controller picks the music and the title colour by level index (1-15, 16-30, 31 on);
+// each band's scene data carries the same look: backdrop, platforms and a title drawn black only
+// on the garden's bright sky.
+TEST(ShippedLevels, EachBandHasItsOwnLookAndTitleColour) {
+    const auto& f = allFacts();
+    for (int n = 1; n <= kLevels; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        const LevelFacts& l = f[static_cast<size_t>(n - 1)];
+        const std::string band = bandOf(n);
+        EXPECT_EQ(l.backdrop, "bg_" + band + ".svg");
+        EXPECT_EQ(l.platformArt, "platform_" + band + ".svg");
+        const float ink = band == "garden" ? 0.0f : 1.0f;
+        EXPECT_FLOAT_EQ(l.title.r, ink);
+        EXPECT_FLOAT_EQ(l.title.g, ink);
+        EXPECT_FLOAT_EQ(l.title.b, ink);
+    }
+}
+
+TEST(ShippedLevels, DifficultyRisesOverTheFortyFiveLevels) {
+    const auto& f = allFacts();
+    ASSERT_EQ(f.size(), static_cast<size_t>(kLevels));
     for (size_t i = 1; i < f.size(); ++i) {
         SCOPED_TRACE("level " + std::to_string(i + 1));
-        EXPECT_GT(f[i].scroll, f[i - 1].scroll);
-        EXPECT_LE(f[i].scroll - f[i - 1].scroll, 0.25f) << "a gentle step";
+        EXPECT_GE(f[i].scroll, f[i - 1].scroll) << "the world never slows down";
+        EXPECT_LE(f[i].scroll - f[i - 1].scroll, 0.2f) << "a gentle step";
         EXPECT_LE(f[i].spawnRate, f[i - 1].spawnRate);
-        EXPECT_LE(f[i].gap, f[i - 1].gap);
-        EXPECT_GE(f[i].depth, f[i - 1].depth);
-        EXPECT_GE(f[i].hazards, f[i - 1].hazards);
-        EXPECT_GE(f[i].movingHazards, f[i - 1].movingHazards);
+        EXPECT_LE(f[i].gap, f[i - 1].gap + 1e-4f);
+        if (f[i].ice && f[i - 1].ice && std::string(bandOf(int(i) + 1)) == bandOf(int(i))) {
+            EXPECT_LE(f[i].iceMax, f[i - 1].iceMax) << "ice comes at least as often as in the level before";
+        }
     }
+    // Each band ends harder than it starts, and the last level is the hardest of all.
+    for (int first : {6, 16, 31}) {
+        const LevelFacts& a = f[static_cast<size_t>(first - 1)];
+        const LevelFacts& b = f[static_cast<size_t>(first + (first == 6 ? 9 : 14) - 1)];
+        SCOPED_TRACE("band from level " + std::to_string(first));
+        EXPECT_GT(b.hazards, a.hazards);
+        EXPECT_GT(b.sawSpeed, a.sawSpeed);
+        EXPECT_LT(b.iceMin, a.iceMin);
+    }
+    EXPECT_GT(f.back().scroll, f[14].scroll);
+    EXPECT_GT(f[14].scroll, f[0].scroll);
+    // Each level lasts about 45-120 s: the scrolled depth at the level's speed.
+    for (size_t i = 0; i < f.size(); ++i) {
+        const float secs = (f[i].depth - 5.4f) / f[i].scroll;
+        EXPECT_GE(secs, 40.0f) << "level " << i + 1;
+        EXPECT_LE(secs, 110.0f) << "level " << i + 1;
+        EXPECT_GE(f[i].powerUps, 1) << "level " << i + 1;
+    }
+}
+
+// New things come one at a time in the first levels: spikes, then saws, ice, spike balls.
+TEST(ShippedLevels, FirstLevelsIntroduceOneHazardAtATime) {
+    const auto& f = allFacts();
+    EXPECT_EQ(f[0].saws + f[0].balls, 0) << "level 1: spikes only";
     EXPECT_FALSE(f[0].ice);
+    EXPECT_GT(f[1].saws, 0);
+    EXPECT_EQ(f[1].balls, 0) << "level 2 adds saws";
     EXPECT_FALSE(f[1].ice);
-    for (size_t i = 2; i < f.size(); ++i) EXPECT_TRUE(f[i].ice) << "ice from level 3 on";
-    EXPECT_EQ(f[0].movingHazards, 0) << "the first level has no moving traps";
-    for (const LevelFacts& l : f) EXPECT_GE(l.powerUps, 1);
+    EXPECT_TRUE(f[2].ice) << "level 3 adds ice";
+    EXPECT_EQ(f[2].balls, 0);
+    EXPECT_GT(f[3].balls, 0) << "level 4 adds spike balls";
+    for (size_t i = 2; i < f.size(); ++i) EXPECT_TRUE(f[i].ice) << "ice from level 3 on, level " << i + 1;
 }
 
 // Level 1 teaches the controls: the ball starts inside the tutorial trigger, the prompt shows

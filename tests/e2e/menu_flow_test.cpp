@@ -477,12 +477,11 @@ TEST_F(MenuFlow, TheDeveloperShortcutShowsOnlyWithDevAndOpensEveryLevel) {
     const auto saved = readProgress(db());
     EXPECT_EQ(saved.at("Coin"), 1000000);
     EXPECT_EQ(saved.at("ReachedLevel"), 40);
-    // Level 40 is not shipped yet: Play goes to the last level of the build list instead.
     game.tap("Canvas/Main Menu/Play");
     game.frames(10);
     EXPECT_TRUE(game.shown("Overlay/Loading"));
     game.frames(200);
-    EXPECT_EQ(game.world().sceneName(), "Level 5");
+    EXPECT_EQ(game.world().sceneName(), "Level 40");
 }
 
 }  // namespace

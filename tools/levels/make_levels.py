@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
-"""Writes the level scenes 1-5 and their object templates from the tables below.
+"""Writes the 45 level scenes, their object templates and the build list from the tables below.
 
-    python3 tools/levels/make_levels.py            # rewrites assets/templates/*.json and
-                                                   # assets/scenes/level_0N.json
+    python3 tools/levels/make_levels.py            # rewrites assets/scenes/level_NN.json,
+                                                   # assets/scenes/build_list.json and the
+                                                   # level templates in assets/templates/
+    python3 tools/levels/make_levels.py --check    # exit 1, naming each file, if a shipped
+                                                   # file differs from what the tables make
+    --assets DIR                                   # work on another asset folder (tests)
 
 The JSON it writes is the shipped data; edit the tables here and run it again rather than
-editing the files by hand, so the five levels stay consistent. assets/scenes/LEVELS.md explains
-the layout rules that the numbers follow.
+editing the files by hand. Levels 1-5 are laid out by hand in HAND_LEVELS; every later level is
+one row of TABLE, laid out by place_level(). assets/scenes/LEVELS.md explains the layout rules
+and the difficulty curve.
 """
 import json
 import os
@@ -24,8 +29,6 @@ BALL_R = 0.25
 BALL_START = (1.9, -2.4)  # over the first platform's right-hand slab whatever its x
 COIN_LAYER = 9
 
-DUSK_BG = "#1B2A6B"
-PLATFORM = "#5ED1FF"
 COIN = "#FFD23F"
 HAZARD = "#FF4D6D"
 ICE = "#BFF3FF"
@@ -34,10 +37,32 @@ LIGHTNING = "#FFE14D"
 SHIELD = "#3EE6C1"
 
 # ---------------------------------------------------------------------------------------------
+# Bands. Each band of fifteen levels has its own sky, platform look and title colour; the run
+# controller picks the music and the title colour by the same level ranges (1-15, 16-30, 31-45),
+# so the scene data only has to match the look.
+
+BANDS = {
+    "dusk": {"first": 1, "sky": "#1B2A6B", "platform": "#5ED1FF", "edge": "#2E8FD6",
+             "title": "#FFFFFF", "loading": "#1B2A6B", "prefix": ""},
+    "garden": {"first": 16, "sky": "#7FD67A", "platform": "#8B5A2B", "edge": "#5DBB63",
+               "title": "#000000", "loading": "#2F6B3A", "prefix": "garden_"},
+    "night": {"first": 31, "sky": "#0B1233", "platform": "#9AA7FF", "edge": "#5A66C8",
+              "title": "#FFFFFF", "loading": "#0B1233", "prefix": "night_"},
+}
+
+
+def band_of(n):
+    return "dusk" if n <= 15 else "garden" if n <= 30 else "night"
+
+
+# ---------------------------------------------------------------------------------------------
 # Levels. Depths are the starting y of things below the first screen; everything there rises
 # at the scroll speed once the ball has dropped.
+#
+# Levels 1-5 are laid out by hand (they teach one thing each); from level 6 on, one row of
+# TABLE describes a level and place_level() lays it out from the row's seed.
 
-LEVELS = [
+HAND_LEVELS = [
     {
         "n": 1, "scroll": 1.2, "spawnRate": 9.0, "gap": 1.6, "finish": -62.0,
         "ice": None, "tutorial": True,
@@ -96,6 +121,216 @@ LEVELS = [
         "diagonals": [(-74, 1.1, True), (-110, 1.2, False)],
     },
 ]
+
+
+# One row per level from 6 on. Columns:
+#   n       level number (scene index)
+#   scroll  scroll speed, units/s
+#   rate    GroundPool.spawnRate: units of scroll between two recycled platforms
+#   gap     platform gap width (a template per band and gap)
+#   secs    seconds of scrolling from the first drop to the finish; the finish depth follows
+#           (a ball that rides platforms takes a little longer)
+#   ice     (min, max) seconds between two ice spikes, or None
+#   every   seconds between two hazard figures rising past the ball; sets how many there are
+#   mix     weights of the hazard figures: S spike strip, W saw, D diagonal spike ball, P spike
+#           pair (two strips with one passage), C saw pair (two saws from opposite walls),
+#           X spike-ball cross (two balls on opposite diagonals)
+#   sawv    saw speed (units/s); diagonal balls move at about half of it on each axis
+#   power   power-ups in order down the shaft: m magnet, l lightning, s shield
+#   new     the figure this level introduces: its first copy comes first, slower, with room
+#   seed    placement seed (change it to reshuffle a level without changing its numbers)
+#
+#  n   scroll rate gap   secs ice         every mix                   sawv  power    new   seed
+TABLE = [
+    # Dusk: everything the first five levels taught, closer together and faster.
+    (6,  1.85, 7.0, 1.20, 55,  (3.5, 5.5), 6.5, "S3 W2 D1",            1.70, "sml",   None, 6),
+    (7,  1.90, 7.0, 1.20, 57,  (3.4, 5.4), 6.4, "S3 W2 D1",            1.73, "msl",   None, 7),
+    (8,  1.90, 6.9, 1.20, 59,  (3.4, 5.3), 6.2, "S3 W2 D1",            1.77, "lsm",   None, 8),
+    (9,  1.95, 6.9, 1.20, 61,  (3.3, 5.3), 6.1, "S3 W2 D1",            1.80, "smls",  None, 9),
+    (10, 2.00, 6.8, 1.20, 63,  (3.3, 5.2), 5.9, "S3 W2 D1",            1.83, "mlsm",  None, 10),
+    (11, 2.00, 6.8, 1.20, 64,  (3.2, 5.1), 5.8, "S3 W2 D1",            1.87, "slms",  None, 11),
+    (12, 2.05, 6.7, 1.20, 66,  (3.2, 5.0), 5.6, "S3 W2 D1",            1.90, "mslm",  None, 12),
+    (13, 2.10, 6.7, 1.20, 68,  (3.1, 5.0), 5.5, "S3 W2 D1",            1.93, "lsml",  None, 13),
+    (14, 2.10, 6.6, 1.20, 70,  (3.1, 4.9), 5.3, "S3 W2 D1",            1.97, "smsl",  None, 14),
+    (15, 2.15, 6.6, 1.20, 72,  (3.0, 4.8), 5.2, "S3 W2 D1",            2.00, "msls",  None, 15),
+    # Garden: spike pairs from 16, saw pairs from 19; the band opens a little gentler.
+    (16, 2.15, 6.6, 1.15, 66,  (4.0, 6.0), 5.8, "S2 W2 D1 P2",         1.80, "sml",   "P",  16),
+    (17, 2.15, 6.6, 1.15, 68,  (4.0, 5.9), 5.7, "S2 W2 D1 P2",         1.83, "msl",   None, 17),
+    (18, 2.20, 6.5, 1.15, 69,  (3.9, 5.9), 5.6, "S2 W2 D1 P2",         1.86, "lsm",   None, 18),
+    (19, 2.20, 6.5, 1.15, 71,  (3.9, 5.8), 5.5, "S2 W2 D1 P2 C1",      1.89, "smls",  "C",  19),
+    (20, 2.25, 6.5, 1.15, 72,  (3.8, 5.8), 5.5, "S2 W2 D1 P2 C1",      1.91, "mlsm",  None, 20),
+    (21, 2.25, 6.5, 1.15, 74,  (3.8, 5.7), 5.4, "S2 W2 D1 P2 C1",      1.94, "slms",  None, 21),
+    (22, 2.30, 6.4, 1.15, 75,  (3.7, 5.7), 5.3, "S2 W2 D1 P2 C1",      1.97, "mslm",  None, 22),
+    (23, 2.30, 6.4, 1.15, 77,  (3.7, 5.6), 5.2, "S2 W2 D1 P2 C1",      2.00, "lsml",  None, 23),
+    (24, 2.35, 6.4, 1.15, 79,  (3.7, 5.5), 5.1, "S2 W2 D1 P2 C1",      2.03, "smsl",  None, 24),
+    (25, 2.40, 6.3, 1.15, 80,  (3.6, 5.5), 5.0, "S2 W2 D1 P2 C1",      2.06, "mslss", None, 25),
+    (26, 2.40, 6.3, 1.15, 82,  (3.6, 5.4), 4.9, "S2 W2 D1 P2 C1",      2.09, "smls",  None, 26),
+    (27, 2.40, 6.3, 1.15, 83,  (3.5, 5.4), 4.9, "S2 W2 D1 P2 C1",      2.11, "msls",  None, 27),
+    (28, 2.45, 6.3, 1.15, 85,  (3.5, 5.3), 4.8, "S2 W2 D1 P2 C1",      2.14, "lsms",  None, 28),
+    (29, 2.50, 6.2, 1.15, 86,  (3.4, 5.3), 4.7, "S2 W2 D1 P2 C1",      2.17, "smlss", None, 29),
+    (30, 2.50, 6.2, 1.15, 88,  (3.4, 5.2), 4.6, "S2 W2 D1 P2 C1",      2.20, "mlsms", None, 30),
+    # Night: spike-ball crosses from 31, then more of the moving figures.
+    (31, 2.50, 6.2, 1.10, 80,  (3.8, 5.6), 5.2, "S2 W2 D1 P2 C1 X1",   2.00, "slmss", "X",  31),
+    (32, 2.50, 6.2, 1.10, 81,  (3.7, 5.5), 5.1, "S2 W2 D1 P2 C1 X1",   2.03, "mslms", None, 32),
+    (33, 2.55, 6.2, 1.10, 83,  (3.7, 5.5), 5.1, "S2 W2 D1 P2 C1 X1",   2.06, "lsmls", None, 33),
+    (34, 2.55, 6.1, 1.10, 84,  (3.6, 5.4), 5.0, "S2 W2 D2 P2 C2 X1",   2.09, "smsls", None, 34),
+    (35, 2.60, 6.1, 1.10, 86,  (3.6, 5.3), 4.9, "S2 W2 D2 P2 C2 X1",   2.11, "mslss", None, 35),
+    (36, 2.60, 6.1, 1.10, 87,  (3.5, 5.2), 4.8, "S2 W2 D2 P2 C2 X1",   2.14, "smls",  None, 36),
+    (37, 2.65, 6.1, 1.10, 89,  (3.5, 5.2), 4.8, "S2 W2 D2 P2 C2 X1",   2.17, "msls",  None, 37),
+    (38, 2.65, 6.1, 1.10, 90,  (3.4, 5.1), 4.7, "S2 W2 D2 P2 C2 X1",   2.20, "lsms",  None, 38),
+    (39, 2.65, 6.0, 1.10, 91,  (3.3, 5.0), 4.6, "S2 W2 D2 P2 C2 X1",   2.23, "smlss", None, 39),
+    (40, 2.70, 6.0, 1.10, 93,  (3.3, 5.0), 4.6, "S2 W2 D2 P2 C2 X1",   2.26, "mlsms", None, 40),
+    (41, 2.70, 6.0, 1.10, 94,  (3.2, 4.9), 4.5, "S2 W2 D2 P2 C2 X1",   2.29, "slmss", None, 41),
+    (42, 2.75, 6.0, 1.10, 96,  (3.2, 4.8), 4.4, "S2 W2 D2 P2 C2 X1",   2.31, "mslms", None, 42),
+    (43, 2.75, 5.9, 1.10, 97,  (3.1, 4.7), 4.3, "S2 W2 D2 P2 C2 X1",   2.34, "lsmls", None, 43),
+    (44, 2.80, 5.9, 1.10, 99,  (3.1, 4.7), 4.3, "S2 W2 D2 P2 C2 X1",   2.37, "smsls", None, 44),
+    (45, 2.80, 5.9, 1.10, 100, (3.0, 4.6), 4.2, "S2 W2 D2 P2 C2 X1",   2.40, "mslss", None, 45),
+]
+
+# Placement. The first figure starts this far below the first screen; the last ends this far
+# above the finish platform.
+FIRST_Y = -13.0
+LAST_ABOVE_FINISH = 5.0
+# Vertical room each figure takes, in units of the level's figure spacing. Diagonal spike balls
+# sweep six units of height as they cross the shaft, so their figures take more room.
+FIGURE_ROOM = {"S": 1.0, "W": 1.0, "D": 1.6, "P": 1.2, "C": 1.5, "X": 2.0}
+INTRO_ROOM = 2.5          # the first copy of a new figure stands alone
+INTRO_SLOW = 0.6          # and moves at this fraction of the level's speed
+MIN_GAP_SECONDS = 1.3     # two figures never rise past the ball closer together than this
+
+
+class Rng:
+    """A small linear congruential generator, so a seed lays a level out the same way on any
+    Python version."""
+
+    def __init__(self, seed):
+        self.state = (seed * 2654435761 + 12345) & 0xFFFFFFFF
+
+    def unit(self):
+        self.state = (self.state * 1664525 + 1013904223) & 0xFFFFFFFF
+        return self.state / 4294967296.0
+
+    def uniform(self, lo, hi):
+        return lo + (hi - lo) * self.unit()
+
+    def pick(self, seq):
+        return seq[int(self.unit() * len(seq)) % len(seq)]
+
+    def shuffle(self, seq):
+        for i in range(len(seq) - 1, 0, -1):
+            j = int(self.unit() * (i + 1)) % (i + 1)
+            seq[i], seq[j] = seq[j], seq[i]
+
+
+def parse_mix(mix, count):
+    """Turns mix weights into `count` figures: each kind named gets at least one, the rest is
+    shared by weight (largest remainder first)."""
+    weights = []
+    for part in mix.split():
+        kind, weight = part[0], int(part[1:])
+        if kind not in FIGURE_ROOM:
+            raise ValueError("unknown figure %r in mix %r" % (kind, mix))
+        weights.append((kind, weight))
+    total = sum(w for _, w in weights)
+    shares = [(k, max(1, int(count * w / total)), count * w / total) for k, w in weights]
+    figures = {k: n for k, n, _ in shares}
+    left = count - sum(figures.values())
+    for k, _, exact in sorted(shares, key=lambda s: -(s[2] - int(s[2]))):
+        if left <= 0:
+            break
+        figures[k] += 1
+        left -= 1
+    return [k for k, _ in weights for _ in range(figures[k])]
+
+
+def r2(v):
+    return round(v, 2)
+
+
+def place_level(row):
+    """Lays out one TABLE row: hazard figures spaced evenly down the shaft (shuffled by the
+    seed), a coin group or a power-up in the open stretch after each figure."""
+    n, scroll, rate, gap, secs, ice, every, mix, sawv, power, new, seed = row
+    rng = Rng(seed)
+    finish = -round(5.4 + secs * scroll)
+    figures = parse_mix(mix, max(1, round(secs / every)))
+    rng.shuffle(figures)
+    if new:
+        figures.remove(new)
+        figures.insert(0, new)
+    rooms = [FIGURE_ROOM[f] for f in figures]
+    if new:
+        rooms[0] = INTRO_ROOM
+    top, bottom = FIRST_Y, finish + LAST_ABOVE_FINISH
+    unit = (top - bottom) / sum(rooms)
+    if unit * min(rooms) < MIN_GAP_SECONDS * scroll:
+        raise ValueError("level %d: figures are %.2f units apart, closer than %.1f s at scroll %.2f"
+                         % (n, unit * min(rooms), MIN_GAP_SECONDS, scroll))
+
+    lv = {"n": n, "scroll": scroll, "spawnRate": rate, "gap": gap, "finish": float(finish),
+          "ice": ice, "tutorial": False, "coins": [], "powerups": [], "spikes": [], "saws": [],
+          "diagonals": []}
+    y = top
+    for i, (kind, room) in enumerate(zip(figures, rooms)):
+        intro = bool(new) and i == 0
+        span = room * unit
+        # An introduced figure sits high in its long stretch: the player sees it rise from the
+        # bottom of the screen well before anything else follows it.
+        fy = y - span * (0.35 if intro else 0.5)
+        speed = sawv * (INTRO_SLOW if intro else 1.0)
+        if kind == "S":
+            lv["spikes"].append((r2(rng.uniform(-1.6, 1.6)), r2(fy)))
+        elif kind == "P":
+            # Two strips with one passage between them.
+            width = 1.5 if intro else 1.25
+            c = rng.uniform(-1.1, 1.1)
+            lv["spikes"].append((r2(c - width / 2 - 0.95), r2(fy)))
+            lv["spikes"].append((r2(c + width / 2 + 0.95), r2(fy)))
+        elif kind == "W":
+            lv["saws"].append((r2(fy), r2(speed * rng.uniform(0.9, 1.1)), r2(rng.uniform(-2.2, 2.2)),
+                               rng.unit() < 0.5))
+        elif kind == "C":
+            # Two saws a little apart in height, starting from opposite walls.
+            s = r2(speed * rng.uniform(0.85, 1.0))
+            lv["saws"].append((r2(fy + 0.6), s, -2.3, True))
+            lv["saws"].append((r2(fy - 0.6), s, 2.3, False))
+        elif kind == "D":
+            lv["diagonals"].append((r2(fy), r2(0.55 * speed), r2(rng.uniform(-2.0, 2.0)), rng.unit() < 0.5))
+        elif kind == "X":
+            # Two balls on opposite diagonals from the same point: they part and meet again.
+            x = r2(rng.uniform(-1.0, 1.0))
+            lv["diagonals"].append((r2(fy), r2(0.5 * speed), x, True))
+            lv["diagonals"].append((r2(fy), r2(0.5 * speed), x, False))
+        y -= span
+
+    # Between two figures lies an open stretch; a power-up or a coin group goes in its middle.
+    mids = [top - sum(rooms[:i + 1]) * unit for i in range(len(figures) - 1)]
+    # Power-ups spread evenly over the figure gaps; coins fill the other gaps.
+    slots_for_power = set()
+    if power:
+        for k in range(len(power)):
+            slots_for_power.add(min(len(mids) - 1, int((k + 0.5) * len(mids) / len(power))))
+    kinds = {"m": "magnet", "l": "lightning", "s": "shield"}
+    k = 0
+    patterns = ["column", "arc", "row"]
+    for j, my in enumerate(mids):
+        if j in slots_for_power and k < len(power):
+            lv["powerups"].append((kinds[power[k]], r2(rng.uniform(-1.5, 1.5)), r2(my)))
+            k += 1
+            continue
+        pattern = rng.pick(patterns)
+        count = 4 if pattern == "row" else 5
+        if pattern == "column":
+            lv["coins"].append(("column", r2(rng.uniform(-1.8, 1.8)), r2(my + 1.2), count))
+        elif pattern == "arc":
+            lv["coins"].append(("arc", r2(rng.uniform(-1.0, 1.0)), r2(my + 0.4), count))
+        else:
+            lv["coins"].append(("row", r2(rng.uniform(-0.6, 0.6)), r2(my), count))
+    return lv
+
+
+LEVELS = HAND_LEVELS + [place_level(row) for row in TABLE]
+
 
 SOUNDS = [
     ("Main Menu", True, "Music", 0.6),
@@ -166,16 +401,21 @@ def ui(name, comps, children=None, active=True):
     return o
 
 
+# Every file the tool makes, path under assets/ -> its text. main() writes them or, with
+# --check, compares them with the files on disk.
+OUTPUT = {}
+
+
 def write(path, doc):
-    full = os.path.join(ASSETS, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+    OUTPUT[path] = json.dumps(doc, indent=1) + "\n"
 
 
 def gap_tag(gap):
     return "%03d" % round(gap * 100)
+
+
+def platform_template(band, gap):
+    return "templates/platform_%sgap%s.json" % (BANDS[band]["prefix"], gap_tag(gap))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -196,8 +436,10 @@ def write_templates():
     sparkle = "sprites/particles/particle_sparkle.svg"
     shard = "sprites/particles/particle_shard.svg"
     spark = "sprites/particles/particle_spark.svg"
-    write("templates/fx_ground.json", particle("Platform Burst", 14, PLATFORM, "#2E8FD600", shard,
-                                               speed=(1.5, 3.5), size=(0.2, 0.06), gravity=-6, spin=360))
+    for band, look in BANDS.items():
+        write("templates/fx_ground%s.json" % ("_" + band if look["prefix"] else ""),
+              particle("Platform Burst", 14, look["platform"], look["edge"] + "00", shard,
+                       speed=(1.5, 3.5), size=(0.2, 0.06), gravity=-6, spin=360))
     write("templates/fx_coin.json", particle("Coin Burst", 10, COIN, "#FFD23F00", sparkle,
                                              speed=(1.0, 2.4), life=(0.3, 0.6), gravity=0, spin=180))
     write("templates/fx_magnet.json", particle("Magnet Burst", 16, MAGNET, "#FF5A4E00", dot,
@@ -211,14 +453,14 @@ def write_templates():
     write("templates/fx_dead.json", particle("Ball Burst", 22, "#FFFFFF", "#FF4D6D00", dot,
                                              speed=(2.0, 5.0), life=(0.5, 1.0), size=(0.28, 0.0), gravity=-6))
 
-    for gap in sorted({lv["gap"] for lv in LEVELS}):
+    for band, gap in sorted({(band_of(lv["n"]), lv["gap"]) for lv in LEVELS}):
         side = gap / 2 + SLAB_LEN / 2
         def slab(name, x):
             return {"name": name, "tag": "Ground", "position": [x, 0], "components": [
                 {"type": "BoxCollider", "size": [SLAB_LEN, SLAB_H], "friction": 0.1}],
                 "children": [{"name": "Art", "scale": [SLAB_LEN / 4.0, 1],
-                              "components": [sprite("sprites/world/platform_dusk.svg")]}]}
-        write("templates/platform_gap%s.json" % gap_tag(gap), {"object": {
+                              "components": [sprite("sprites/world/platform_%s.svg" % band)]}]}
+        write(platform_template(band, gap), {"object": {
             "name": "Platform",
             "comment": "Scoring trigger in the gap at the root, so the whole platform breaks when "
                        "the ball drops through. Slabs are tagged Ground for the bounce.",
@@ -281,10 +523,10 @@ def write_templates():
 
     write("templates/ice_spike.json", {"object": {
         "name": "Ice Spike",
-        "comment": "Falls under its own gravity; the damping holds it to about 2.5 units/s so the "
-                   "frost trail below it shows it coming before it reaches the ball.",
+        "comment": "Falls under its own gravity; the damping holds it to about 1.8 units/s so the "
+                   "frost trail below it shows it coming 1.5 s before it reaches the ball.",
         "components": [
-            {"type": "Rigidbody", "bodyType": "Dynamic", "gravityScale": 1, "linearDamping": 4,
+            {"type": "Rigidbody", "bodyType": "Dynamic", "gravityScale": 1, "linearDamping": 6,
              "fixedRotation": True},
             {"type": "BoxCollider", "isTrigger": True, "size": [0.2, 1.1]},
             {"type": "IceFalling"},
@@ -375,13 +617,13 @@ def win_screen():
     ], active=False)
 
 
-def loading_screen():
-    return ui("Loading", [stretch(), image(None, DUSK_BG, raycast=True)], [
+def loading_screen(look):
+    return ui("Loading", [stretch(), image(None, look["loading"], raycast=True)], [
         ui("Emblem", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 260), (300, 300)), image("sprites/ui/logo_emblem.svg")]),
         ui("Bar", [rect((0.5, 0.5), None, (0.5, 0.5), (0, -40), (640, 52)), image("sprites/ui/progress_bg.svg"),
                    {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0,
                     "fillRect": "Canvas/Loading/Bar/Fill"}],
-           [ui("Fill", [stretch(12), image("sprites/ui/progress_fill.svg", PLATFORM)])]),
+           [ui("Fill", [stretch(12), image("sprites/ui/progress_fill.svg", look["platform"])])]),
         ui("Percent", [rect((0.5, 0.5), None, (0.5, 0.5), (0, -140), (800, 100)), text("Loading (0%)", 54)]),
     ], active=False)
 
@@ -389,6 +631,8 @@ def loading_screen():
 def level_scene(lv):
     n = lv["n"]
     gap = lv["gap"]
+    band = band_of(n)
+    look = BANDS[band]
     objects = []
 
     objects.append({"name": "AudioManager", "components": [{"type": "AudioManager", "sounds": [
@@ -403,10 +647,10 @@ def level_scene(lv):
         {"type": "AdsManager", "AdsNotReady": "Canvas/DefeatScreen/AdsNotReady"}]})
 
     objects.append({"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [
-        {"type": "Camera", "orthographicSize": 5, "backgroundColor": DUSK_BG},
+        {"type": "Camera", "orthographicSize": 5, "backgroundColor": look["sky"]},
         {"type": "CameraFollow", "target": "Player/Ball", "smoothingCameraPositionSpeed": 7}],
         "children": [{"name": "Backdrop", "position": [0, 0, 10], "components": [
-            sprite("sprites/world/bg_dusk.svg", layer="Background")]}]})
+            sprite("sprites/world/bg_%s.svg" % band, layer="Background")]}]})
 
     gc = {"type": "GameControl",
           "activateDistance": True, "iceFalling": lv["ice"] is not None,
@@ -415,7 +659,7 @@ def level_scene(lv):
           "scoreText": "Canvas/HUD/Score", "distanceText": "Canvas/HUD/Distance",
           "player": "Player/Ball", "playerParent": "Player", "playerSprite": "Player/Ball",
           "RevivedAnimator": "Player/Ball",
-          "groundParticle": "templates/fx_ground.json", "coinParticle": "templates/fx_coin.json",
+          "groundParticle": "templates/fx_ground%s.json" % ("_" + band if look["prefix"] else ""), "coinParticle": "templates/fx_coin.json",
           "magnetParticle": "templates/fx_magnet.json", "lightningParticle": "templates/fx_lightning.json",
           "shieldParticle": "templates/fx_shield.json", "iceSpikeBreakingParticle": "templates/fx_ice_break.json",
           "deadParticle": "templates/fx_dead.json",
@@ -436,7 +680,7 @@ def level_scene(lv):
         {"type": "SceneFader", "img": "Canvas/FaderImage", "curve": [[0, 0], [1, 1]], "gameControl": "GameControl"}]})
 
     objects.append({"name": "Ground Pool", "components": [
-        {"type": "GroundPool", "groundPrefab": "templates/platform_gap%s.json" % gap_tag(gap),
+        {"type": "GroundPool", "groundPrefab": platform_template(band, gap),
          "groundPoolSize": 5, "spawnRate": lv["spawnRate"], "groundMin": -1.5, "groundMax": 1.6}]})
 
     wall = lambda name: {"name": name, "components": [{"type": "BoxCollider", "size": [0.4, 400], "friction": 0}]}
@@ -447,7 +691,7 @@ def level_scene(lv):
                                "the platforms, and each recycled platform rises out of it.",
                     "components": [{"type": "BoxCollider", "size": [6.4, SLAB_H], "friction": 0.1,
                                     "bounciness": 0.15},
-                                   sprite("sprites/world/net_dusk.svg", layer="Foreground", order=0)]})
+                                   sprite("sprites/world/net_%s.svg" % band, layer="Foreground", order=0)]})
 
     ball_kids = [
         {"name": "Light", "scale": 0.75, "components": [sprite("sprites/pickups/glow.svg", "#FFFFFF55", order=8)]},
@@ -497,12 +741,18 @@ def level_scene(lv):
                         "position": [x, y]})
     for i, (x, y) in enumerate(lv["spikes"]):
         objects.append({"template": "templates/spikes.json", "name": "Spikes %d" % (i + 1), "position": [x, y]})
-    for i, (y, speed) in enumerate(lv["saws"]):
-        objects.append({"template": "templates/saw.json", "name": "Saw %d" % (i + 1), "position": [-2.0 + i * 1.3, y],
-                        "overrides": {".": {"MovingTrap": {"speedX": speed, "movingRight": i % 2 == 0}}}})
-    for i, (y, speed, rising) in enumerate(lv["diagonals"]):
+    for i, saw in enumerate(lv["saws"]):
+        # Hand-laid saws give (y, speed) and stagger across the shaft; generated ones say where
+        # they start and which way they go.
+        y, speed = saw[0], saw[1]
+        x, right = (saw[2], saw[3]) if len(saw) > 2 else (-2.0 + i * 1.3, i % 2 == 0)
+        objects.append({"template": "templates/saw.json", "name": "Saw %d" % (i + 1), "position": [x, y],
+                        "overrides": {".": {"MovingTrap": {"speedX": speed, "movingRight": right}}}})
+    for i, ball in enumerate(lv["diagonals"]):
+        y, speed, rising = ball[0], ball[1], ball[-1]
+        x = ball[2] if len(ball) > 3 else 0.0
         objects.append({"template": "templates/spikeball.json", "name": "Spike Ball %d" % (i + 1),
-                        "position": [0.0, y], "overrides": {".": {"DiagonalMovingTrap": {
+                        "position": [x, y], "overrides": {".": {"DiagonalMovingTrap": {
                             "speedXY": speed, "diagonalMovingTrapRightTop": rising,
                             "diagonalMovingTrapRightBottom": not rising}}}})
 
@@ -525,9 +775,10 @@ def level_scene(lv):
                               active=False))
     canvas_kids += [
         defeat_screen(), win_screen(),
-        ui("LevelTitle", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 260), (1000, 200)), text("Level %d" % n, 140)],
+        ui("LevelTitle", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 260), (1000, 200)),
+                          text("Level %d" % n, 140, look["title"])],
            active=False),
-        loading_screen(),
+        loading_screen(look),
         ui("FaderImage", [stretch(), image(None, "#000000", raycast=True)]),
     ]
     objects.append({"name": "Canvas", "components": [
@@ -538,12 +789,88 @@ def level_scene(lv):
     return {"name": "Level %d" % n, "objects": objects}
 
 
-def main():
+def build_list():
+    entries = [{"index": 0, "name": "Menu", "file": "scenes/menu.json"}]
+    entries += [{"index": lv["n"], "name": "Level %d" % lv["n"], "file": "scenes/level_%02d.json" % lv["n"]}
+                for lv in LEVELS]
+    # One entry a line, so a diff shows which level changed.
+    return "[\n" + ",\n".join("  " + json.dumps(e) for e in entries) + "\n]\n"
+
+
+def generate():
+    OUTPUT.clear()
     write_templates()
     for lv in LEVELS:
         write("scenes/level_%02d.json" % lv["n"], level_scene(lv))
+    OUTPUT["scenes/build_list.json"] = build_list()
+    return OUTPUT
+
+
+def owned_on_disk():
+    """Files on disk of the kinds this tool makes, so --check also finds one left behind."""
+    found = set()
+    for folder, prefixes in (("scenes", ("level_",)), ("templates", ("platform_", "fx_ground"))):
+        where = os.path.join(ASSETS, folder)
+        for name in (os.listdir(where) if os.path.isdir(where) else []):
+            if name.endswith(".json") and name.startswith(prefixes):
+                found.add(folder + "/" + name)
+    return found
+
+
+def check(files):
+    problems = []
+    for path, content in sorted(files.items()):
+        full = os.path.join(ASSETS, path)
+        try:
+            with open(full) as f:
+                on_disk = f.read()
+        except OSError:
+            problems.append("assets/%s: missing (the tables make it)" % path)
+            continue
+        if on_disk != content:
+            problems.append("assets/%s: differs from what the tables make" % path)
+    for path in sorted(owned_on_disk() - set(files)):
+        problems.append("assets/%s: not made by the tables (left over?)" % path)
+    for p in problems:
+        print("make_levels --check: " + p, file=sys.stderr)
+    if problems:
+        print("make_levels --check: edit tools/levels/make_levels.py and run it again instead "
+              "of editing these files by hand", file=sys.stderr)
+        return 1
+    print("make_levels --check: %d files match the tables" % len(files))
+    return 0
+
+
+def main(argv):
+    global ASSETS
+    args = argv[1:]
+    checking = "--check" in args
+    if checking:
+        args.remove("--check")
+    if len(args) == 2 and args[0] == "--assets":
+        ASSETS = os.path.abspath(args[1])
+        args = []
+    if args:
+        print("usage: make_levels.py [--check] [--assets DIR]", file=sys.stderr)
+        return 2
+    try:
+        files = generate()
+    except ValueError as e:
+        print("make_levels: %s" % e, file=sys.stderr)
+        return 1
+    if checking:
+        return check(files)
+    for path, content in files.items():
+        full = os.path.join(ASSETS, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w") as f:
+            f.write(content)
+    stale = sorted(owned_on_disk() - set(files))
+    for path in stale:
+        os.remove(os.path.join(ASSETS, path))
+    print("make_levels: wrote %d files%s" % (len(files), ", removed " + ", ".join(stale) if stale else ""))
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))

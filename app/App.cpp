@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameReport.h"
+#include "app/SaveStress.h"
 #include "app/StateHash.h"
 #include "engine/Platform.h"
 #include "engine/ads/AdGameId.h"
@@ -25,6 +26,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
+#include "engine/scene/AssetRoot.h"
 #include "engine/scene/BuildList.h"
 #include "engine/scene/SceneManager.h"
 #include "game/frontend/AudioSettings.h"
@@ -92,6 +94,11 @@ bool App::start(std::string& error) {
     if (dir.empty()) return false;
     config.prefsPath = dir + "/progress.db";
     config.settingsPath = dir + "/settings.db";
+    if (!options_.assetDir.empty()) {
+        // Templates named in code resolve against the same folder as the scenes.
+        config.assetRoot = options_.assetDir;
+        eng::setDefaultAssetRoot(options_.assetDir);
+    }
 
     engine_ = eng::Engine::create(config, error);
     if (!engine_) return false;
@@ -134,8 +141,9 @@ bool App::start(std::string& error) {
     }
     const int first = options_.scene.value_or(0);
     if (scenes.sceneNameAt(first).empty()) {
-        error = "no scene with index " + std::to_string(first) + " (the build list has " +
+        error = "--scene: no scene with index " + std::to_string(first) + " (the build list has " +
                 std::to_string(scenes.sceneCount()) + ")";
+        badArgument_ = true;
         return false;
     }
     if (!scenes.loadSceneNow(first)) {
@@ -299,11 +307,16 @@ int runMain(const std::vector<std::string>& args) {
         std::fputs(usage().c_str(), stdout);
         return 0;
     }
+    if (std::string problem = checkOptionPaths(parsed.options); !problem.empty()) {
+        std::fprintf(stderr, "dropshaft: %s\n", problem.c_str());
+        return 2;
+    }
+    if (parsed.options.stressSaves) return runSaveStress(parsed.options);
     App app(parsed.options);
     std::string error;
     if (!app.start(error)) {
         std::fprintf(stderr, "dropshaft: %s\n", error.c_str());
-        return 1;
+        return app.failedOnArgument() ? 2 : 1;
     }
     return app.run();
 }

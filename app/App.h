@@ -28,6 +28,8 @@ public:
 
     // Builds the engine and loads the first scene. False with a one-line message on failure.
     bool start(std::string& error);
+    // After a failed start: true when a command-line value was at fault (exit code 2).
+    bool failedOnArgument() const { return badArgument_; }
     // Runs until the window closes, a quit is asked for, or the frame limit is reached.
     // Returns the exit code.
     int run();
@@ -60,6 +62,7 @@ private:
     long framesRun_ = 0;
     bool suspended_ = false;
     bool quit_ = false;
+    bool badArgument_ = false;
     double lastTime_ = 0.0;
 };
 

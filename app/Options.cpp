@@ -1,6 +1,10 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/ads/AdSettings.h"
 
 namespace app {
 namespace {
@@ -21,6 +25,7 @@ std::string usage() {
            "  --frames N        quit after N frames\n"
            "  --seed N          seed of the gameplay and cosmetic random generators\n"
            "  --data-dir DIR    folder of the saved progress (default: the user's data folder)\n"
+           "  --assets DIR      folder of the scenes, templates and sprites (default: built in)\n"
            "  --input FILE      drive the pointer from an input script\n"
            "  --record FILE     record the live input as an input script\n"
            "  --report FILE     write a JSON report at exit\n"
@@ -40,6 +45,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
                 r.error = "option " + a + " needs a value";
+                return false;
+            }
+            if (args[i + 1].empty()) {
+                r.error = "option " + a + " needs a value, got an empty one";
                 return false;
             }
             out = args[++i];
@@ -99,14 +108,89 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.reportFile)) return r;
         } else if (a == "--screenshot") {
             if (!value(o.screenshotFile)) return r;
+        } else if (a == "--assets") {
+            if (!value(o.assetDir)) return r;
         } else if (a == "--ads") {
             if (!value(o.adsMode)) return r;
+            eng::AdSettings settings;
+            std::string why;
+            if (!eng::parseAdMode(o.adsMode, settings, why)) {
+                r.error = "--ads: " + why;
+                return r;
+            }
+        } else if (a == "--stress-saves") {
+            long n = 0;
+            if (!value(v)) return r;
+            if (!parseNumber(v, n) || n < 0) {
+                r.error = "--stress-saves expects a number of store calls (0 for no end), got '" + v + "'";
+                return r;
+            }
+            o.stressSaves = n;
+        } else if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
+            r.error = "unknown option '" + a + "' (write the value after a space: " +
+                      a.substr(0, a.find('=')) + " " + a.substr(a.find('=') + 1) + ")";
+            return r;
+        } else if (a.rfind("-", 0) != 0) {
+            r.error = "unexpected argument '" + a + "'" +
+                      (i > 0 ? " after " + args[i - 1] + ", which takes no value" : std::string()) +
+                      " (try --help)";
+            return r;
         } else {
             r.error = "unknown option '" + a + "' (try --help)";
             return r;
         }
     }
+    if (o.stressSaves && o.dataDir.empty()) {
+        // The stress run overwrites the progress it finds; never the player's own.
+        r.error = "--stress-saves needs --data-dir";
+        return r;
+    }
     return r;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder a file given on the command line would be written into must exist.
+std::string checkOutputFile(const char* option, const std::string& file) {
+    if (file.empty()) return {};
+    std::error_code ec;
+    if (fs::is_directory(file, ec)) return std::string(option) + ": '" + file + "' is a folder";
+    fs::path folder = fs::path(file).parent_path();
+    if (folder.empty()) folder = ".";
+    if (!fs::is_directory(folder, ec)) {
+        return std::string(option) + ": no folder '" + folder.string() + "' to write '" + file + "' into";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string checkOptionPaths(const Options& o) {
+    std::error_code ec;
+    if (!o.assetDir.empty() && !fs::is_directory(o.assetDir, ec)) {
+        return "--assets: '" + o.assetDir + "' is not a folder";
+    }
+    if (!o.inputScript.empty() && !fs::is_regular_file(o.inputScript, ec)) {
+        return "--input: cannot read '" + o.inputScript + "': " +
+               (fs::exists(o.inputScript, ec) ? "not a file" : "no such file");
+    }
+    if (!o.dataDir.empty()) {
+        if (fs::exists(o.dataDir, ec)) {
+            if (!fs::is_directory(o.dataDir, ec)) return "--data-dir: '" + o.dataDir + "' is not a folder";
+        } else if (!fs::create_directories(o.dataDir, ec) || ec) {
+            return "--data-dir: cannot make the folder '" + o.dataDir + "': " +
+                   (ec ? ec.message() : "unknown error");
+        }
+    }
+    for (auto [option, file] : {std::pair<const char*, const std::string*>{"--record", &o.recordFile},
+                                {"--report", &o.reportFile},
+                                {"--screenshot", &o.screenshotFile}}) {
+        std::string problem = checkOutputFile(option, *file);
+        if (!problem.empty()) return problem;
+    }
+    return {};
 }
 
 }  // namespace app

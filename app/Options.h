@@ -12,6 +12,7 @@ struct Options {
     std::optional<long> frames; // --frames N: quit after N frames
     std::optional<unsigned long long> seed;  // --seed N: gameplay and cosmetic random seeds
     std::string dataDir;        // --data-dir DIR: where the preference store lives
+    std::string assetDir;       // --assets DIR: scenes, templates and sprites (default: built in)
     std::string inputScript;    // --input FILE: drive the pointer from a recorded script
     std::string recordFile;     // --record FILE: record live input in the same format
     std::string reportFile;     // --report FILE: JSON report written at exit
@@ -22,6 +23,9 @@ struct Options {
     bool dev = false;           // --dev: developer shortcuts in the menu
     bool demo = false;          // --demo: the engine demo scene instead of the game
     bool help = false;
+    // --stress-saves N (not in the usage text): the save stress run of the kill test; N store
+    // calls, 0 for no end.
+    std::optional<long> stressSaves;
 };
 
 struct ParseResult {
@@ -30,6 +34,10 @@ struct ParseResult {
 };
 
 ParseResult parseOptions(const std::vector<std::string>& args);
+// Checks what the command line names on disk before anything starts: the asset folder and the
+// input script exist, the data folder is a folder (or can be made), the files to write have a
+// folder to go in. Returns one line naming the option, or empty.
+std::string checkOptionPaths(const Options& options);
 std::string usage();
 
 }  // namespace app

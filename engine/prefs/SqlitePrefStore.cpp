@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <climits>
 #include <ctime>
 #include <filesystem>
@@ -107,7 +110,14 @@ const char* toString(SqlitePrefStore::OpenResult result) {
 
 SqlitePrefStore::SqlitePrefStore(std::string path) : path_(std::move(path)) { open(); }
 
-SqlitePrefStore::~SqlitePrefStore() { close(); }
+SqlitePrefStore::~SqlitePrefStore() {
+    close();
+    if (unsavedChanges_ > 0) {
+        // The warning at the start said so; say it again at the end, with the count.
+        warn(std::to_string(unsavedChanges_) + " change(s) of this session were not saved to '" +
+             path_ + "'");
+    }
+}
 
 void SqlitePrefStore::open() {
     std::error_code ec;
@@ -119,9 +129,33 @@ void SqlitePrefStore::open() {
         openResult_ = OpenResult::MemoryFallback;
         return;
     }
+    const bool folderWritable = isFolderWritable();
 
     std::string problem;
-    Failure failure = tryOpen(problem);
+    Failure failure = Failure::None;
+    if (!existed) {
+        if (!folderWritable) {
+            warn("cannot create '" + path_ + "': its folder is read-only; preferences last for "
+                 "this session only");
+            openResult_ = OpenResult::MemoryFallback;
+            return;
+        }
+        failure = createFresh(problem);
+        if (failure != Failure::None) {
+            warn("cannot create '" + path_ + "': " + problem +
+                 "; preferences last for this session only");
+            openResult_ = OpenResult::MemoryFallback;
+            return;
+        }
+    }
+    if (existed && fs::file_size(path_, ec) == 0 && !ec) {
+        // SQLite would take an empty file for an empty store; but the game never leaves one
+        // (see createFresh), so something cut this file short: keep it and say so.
+        problem = "the file is empty";
+        failure = Failure::Unusable;
+    } else {
+        failure = tryOpen(problem, !folderWritable);
+    }
     if (failure == Failure::None) {
         if (!db_) {
             openResult_ = OpenResult::ReadOnly;
@@ -131,37 +165,102 @@ void SqlitePrefStore::open() {
         return;
     }
     if (failure == Failure::Transient || !exists(path_)) {
-        // Either the file is busy (another copy of the game?) or it could not even be created.
+        // The file is busy (another copy of the game?) or vanished while it was opened.
         warn("cannot use '" + path_ + "': " + problem + "; preferences last for this session only");
         openResult_ = OpenResult::MemoryFallback;
         return;
     }
 
     // The file is there but unusable. Keep it for inspection and start a fresh store.
-    movedAsidePath_ = moveAside();
+    movedAsidePath_ = folderWritable ? moveAside() : std::string();
     if (movedAsidePath_.empty()) {
         warn("cannot read '" + path_ + "' (" + problem + ") nor move it aside; it is left as it "
              "is and preferences last for this session only");
         openResult_ = OpenResult::MemoryFallback;
         return;
     }
-    warn("cannot read '" + path_ + "' (" + problem + "); moved it to '" + movedAsidePath_ +
-         "' and started a fresh store");
     values_.clear();
-    failure = tryOpen(problem);
+    const std::string unreadable = problem;
+    failure = createFresh(problem);
+    if (failure == Failure::None) failure = tryOpen(problem, false);
     if (failure != Failure::None || !db_) {
         close();
-        warn("cannot create a fresh store at '" + path_ + "': " + problem +
+        warn("cannot read '" + path_ + "' (" + unreadable + "); moved it to '" + movedAsidePath_ +
+             "' but cannot create a fresh store: " + problem +
              "; preferences last for this session only");
         openResult_ = OpenResult::MemoryFallback;
         return;
     }
+    warn("cannot read '" + path_ + "' (" + unreadable + "); moved it to '" + movedAsidePath_ +
+         "' and started a fresh store");
     openResult_ = OpenResult::Recovered;
 }
 
-SqlitePrefStore::Failure SqlitePrefStore::tryOpen(std::string& problem) {
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+bool SqlitePrefStore::isFolderWritable() const {
+    fs::path folder = fs::path(path_).parent_path();
+    if (folder.empty()) folder = ".";
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+SqlitePrefStore::Failure SqlitePrefStore::createFresh(std::string& problem) {
+    // A new store is made under a side name and renamed into place once it holds its table, so
+    // the store's own name never points at an empty or half-made file, whenever the process
+    // dies. A journal left beside the name would be played back into the new file: move it.
+    for (const char* suffix : kSideFileSuffixes) {
+        const std::string side = path_ + suffix;
+        if (!exists(side)) continue;
+        std::error_code ec;
+        const std::string target = side + ".orphan-" + timestamp();
+        fs::rename(side, target, ec);
+        if (ec) fs::remove(side, ec);
+        warn("'" + side + "' belonged to no store; " +
+             (ec ? "removed it" : "moved it to '" + target + "'"));
+    }
+    const std::string staging = path_ + ".new";
+    auto removeStaging = [&] {
+        std::error_code ec;
+        fs::remove(staging, ec);
+        for (const char* suffix : kSideFileSuffixes) fs::remove(staging + suffix, ec);
+    };
+    removeStaging();
+
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(staging.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) problem = errorText(db, rc);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) {
+        removeStaging();
+        return isTransient(rc) ? Failure::Transient : Failure::Unusable;
+    }
+    std::error_code ec;
+    fs::rename(staging, path_, ec);
+    if (ec) {
+        problem = ec.message();
+        removeStaging();
+        return Failure::Unusable;
+    }
+    syncFolder();
+    return Failure::None;
+}
+
+void SqlitePrefStore::syncFolder() const {
+    // The rename is durable once the folder's entry is on disk.
+    fs::path folder = fs::path(path_).parent_path();
+    if (folder.empty()) folder = ".";
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+SqlitePrefStore::Failure SqlitePrefStore::tryOpen(std::string& problem, bool readOnly) {
+    // The file exists by now (createFresh made it if it did not): never create it here.
+    int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                             readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         problem = errorText(db_, rc);
         close();
@@ -182,7 +281,8 @@ SqlitePrefStore::Failure SqlitePrefStore::tryOpen(std::string& problem) {
     }
     if (sqlite3_db_readonly(db_, "main") == 1) {
         // Readable but not writable: keep what was read, and leave the file as it is.
-        warn("'" + path_ + "' is read-only; changes last for this session only");
+        warn("'" + path_ + "' " + (readOnly ? "is in a read-only folder" : "is read-only") +
+             "; it was read, but changes last for this session only");
         close();
     }
     return Failure::None;
@@ -351,6 +451,7 @@ int SqlitePrefStore::getInt(const std::string& key, int defaultValue) {
 void SqlitePrefStore::setInt(const std::string& key, int value) {
     values_[key] = value;
     if (!db_) {
+        ++unsavedChanges_;
         return;
     }
     sqlite3_reset(upsert_);
@@ -360,6 +461,7 @@ void SqlitePrefStore::setInt(const std::string& key, int value) {
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
     if (rc != SQLITE_DONE) {
+        ++unsavedChanges_;
         warn("could not save '" + key + "': " + errorText(db_, rc) +
              "; the value lasts for this session only");
     }
@@ -370,12 +472,14 @@ bool SqlitePrefStore::hasKey(const std::string& key) { return values_.count(key)
 void SqlitePrefStore::deleteAll() {
     values_.clear();
     if (!db_) {
+        ++unsavedChanges_;
         return;
     }
     sqlite3_reset(deleteAll_);
     int rc = sqlite3_step(deleteAll_);
     sqlite3_reset(deleteAll_);
     if (rc != SQLITE_DONE) {
+        ++unsavedChanges_;
         warn("could not delete the stored values: " + errorText(db_, rc));
     }
 }

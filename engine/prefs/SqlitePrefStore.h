@@ -2,9 +2,12 @@
 // The preference store kept in an SQLite file in the user's data folder.
 //
 // Every value is also held in memory, so reads never touch the disk; every write is one
-// committed transaction on disk before setInt returns. A file that cannot be used is never
-// overwritten: it is renamed to "<name>.corrupt-<timestamp>" and a fresh store starts. When no
-// file can be used at all the store keeps working in memory for the session, with a warning.
+// committed transaction on disk before setInt returns. A file that cannot be used (damaged,
+// empty, not a store) is never overwritten: it is renamed to "<name>.corrupt-<timestamp>" and a
+// fresh store starts, with one warning naming both paths. A file that can be read but not
+// written (read-only file or folder) is read and left untouched; changes last for the session,
+// with a warning at the start and one at the end counting what was not saved. When no file can
+// be used at all the store keeps working in memory for the session, with a warning.
 #include <map>
 #include <string>
 
@@ -48,7 +51,10 @@ private:
     enum class Failure { None, Unusable, Transient };
 
     void open();
-    Failure tryOpen(std::string& problem);
+    Failure tryOpen(std::string& problem, bool readOnly);
+    Failure createFresh(std::string& problem);
+    bool isFolderWritable() const;
+    void syncFolder() const;
     Failure checkAndPrepare(std::string& problem);
     bool loadValues(std::string& problem);
     std::string moveAside();
@@ -61,6 +67,7 @@ private:
     std::map<std::string, int> values_;
     OpenResult openResult_ = OpenResult::MemoryFallback;
     std::string movedAsidePath_;
+    long unsavedChanges_ = 0;  // writes that reached memory only (read-only or failing file)
 };
 
 const char* toString(SqlitePrefStore::OpenResult result);

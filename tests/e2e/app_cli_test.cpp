@@ -96,8 +96,8 @@ TEST_F(AppCli, HeadlessScreenshotIsAPngOfTheScreenThatIsNotFlat) {
 
 TEST_F(AppCli, UnknownSceneIsAClearError) {
     RunResult r = runApp("--headless --frames 1 --scene 999 --data-dir " + dir.string());
-    EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.output.find("no scene with index 999"), std::string::npos) << r.output;
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find("--scene: no scene with index 999"), std::string::npos) << r.output;
 }
 
 }  // namespace

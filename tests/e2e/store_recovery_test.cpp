@@ -1,0 +1,236 @@
+// A progress file that cannot be used as it is: the real program starts on it headless, plays a
+// few hundred frames of the menu and writes its report. A damaged file (cut short, empty,
+// garbage) is moved aside byte for byte under a name that says so, with one warning naming it,
+// and a fresh store takes the new progress. A file or folder that cannot be written is read and
+// left exactly as it was; the game plays with what it read, says at the start that changes last
+// for the session, and at the end how many were not saved.
+//
+// The read-only cases need a user that file modes apply to: run as root, the program is started
+// as "nobody".
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/progress_file.h"
+#include "support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr int kFrames = 300;
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A sound store with some progress, grown past a few pages so that cutting it loses pages.
+void writeStore(const fs::path& p) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+    const char* sql =
+        "PRAGMA page_size=1024;"
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+        "INSERT INTO prefs VALUES ('Coin', 4321), ('ReachedLevel', 3), ('SpeedLevel', 2);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+        " INSERT INTO prefs SELECT printf('filler %d', i), i FROM n;";
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    std::string text = message ? message : "";
+    sqlite3_free(message);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << text;
+}
+
+struct GameRun {
+    int code = -1;
+    std::string output;
+};
+
+// The program with stdout and stderr on one pipe; as "nobody" when asked and running as root.
+GameRun runGame(const std::vector<std::string>& args, bool unprivileged) {
+    GameRun r;
+    int fds[2];
+    if (pipe(fds) != 0) return r;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        dup2(fds[1], STDERR_FILENO);
+        if (unprivileged && geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(DS_APP_PATH));
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(DS_APP_PATH, argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.output.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::vector<std::string> warningsAbout(const std::string& output, const std::string& path) {
+    std::vector<std::string> out;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("[warning]") != std::string::npos && line.find("'" + path + "'") != std::string::npos) {
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
+std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+    }
+    return out;
+}
+
+enum class Outcome {
+    MovedAside,  // the bad file kept under a new name, a fresh store holds this run's progress
+    KeptAsItIs,  // read (or unreadable) and left untouched; changes lasted for the session only
+};
+
+struct BadStore {
+    const char* name;
+    std::function<void(const fs::path& db)> make;  // makes the file (or not)
+    bool readOnlyFile;
+    bool readOnlyFolder;
+    Outcome outcome;
+    const char* says;       // fragment of the warning naming the file
+    bool valuesRead;        // the game played with the file's values (Coin 4321)
+};
+
+void PrintTo(const BadStore& c, std::ostream* os) { *os << c.name; }
+
+void truncated(const fs::path& db) {
+    writeStore(db);
+    const std::string bytes = readBytes(db);
+    writeBytes(db, bytes.substr(0, bytes.size() / 3));
+}
+void zeroLength(const fs::path& db) { writeBytes(db, ""); }
+void garbage(const fs::path& db) {
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((i * 7919 + 13) % 251);
+    writeBytes(db, bytes);
+}
+void sound(const fs::path& db) { writeStore(db); }
+void none(const fs::path&) {}
+
+const BadStore kCases[] = {
+    {"Truncated", truncated, false, false, Outcome::MovedAside, "moved it to", false},
+    {"ZeroLength", zeroLength, false, false, Outcome::MovedAside, "the file is empty", false},
+    {"Garbage", garbage, false, false, Outcome::MovedAside, "moved it to", false},
+    {"ReadOnlyFile", sound, true, false, Outcome::KeptAsItIs, "is read-only", true},
+    {"ReadOnlyTruncatedFile", truncated, true, false, Outcome::MovedAside, "moved it to", false},
+    {"ReadOnlyFolder", sound, false, true, Outcome::KeptAsItIs, "is in a read-only folder", true},
+    {"ReadOnlyFolderGarbage", garbage, false, true, Outcome::KeptAsItIs, "nor move it aside", false},
+    {"ReadOnlyFolderNoFile", none, false, true, Outcome::KeptAsItIs, "its folder is read-only", false},
+};
+
+class StoreRecovery : public ::testing::TestWithParam<BadStore> {};
+
+TEST_P(StoreRecovery, TheGamePlaysAndNothingIsLostSilently) {
+    const BadStore& c = GetParam();
+    testsupport::ScratchDir scratch("ds-recover");
+    const fs::path data = scratch.path() / "data";
+    const fs::path out = scratch.path() / "out";
+    fs::create_directories(data);
+    fs::create_directories(out);
+    const fs::path db = data / "progress.db";
+    c.make(db);
+    const bool hadFile = fs::exists(db);
+    const std::string before = hadFile ? readBytes(db) : std::string();
+
+    // The program runs as "nobody" when this runs as root: give it the folders, then take away
+    // what the case takes away.
+    const bool asNobody = geteuid() == 0;
+    if (asNobody) {
+        fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        for (const fs::path& p : {data, out}) ASSERT_EQ(chown(p.c_str(), kNobody, kNobody), 0);
+        if (hadFile) ASSERT_EQ(chown(db.c_str(), kNobody, kNobody), 0);
+    }
+    if (c.readOnlyFile) fs::permissions(db, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (c.readOnlyFolder) {
+        fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    }
+
+    const fs::path report = out / "report.json";
+    const GameRun run = runGame({"--headless", "--frames", std::to_string(kFrames), "--data-dir", data.string(),
+                             "--report", report.string()},
+                            asNobody);
+    fs::permissions(data, fs::perms::owner_all, fs::perm_options::add);
+    if (hadFile && fs::exists(db)) fs::permissions(db, fs::perms::owner_write, fs::perm_options::add);
+
+    ASSERT_EQ(run.code, 0) << run.output;
+    std::ifstream in(report);
+    ASSERT_TRUE(in) << run.output;
+    const nlohmann::json j = nlohmann::json::parse(in);
+    EXPECT_EQ(j["frames"], kFrames);
+    EXPECT_EQ(j["sceneIndex"], 0);
+    // The menu's workshop stores the skins owned from the start: the game ran and wrote.
+    EXPECT_EQ(j["prefs"].value("Normal Ball", 0), 1) << j["prefs"].dump();
+    EXPECT_EQ(j["prefs"].value("Coin", 0), c.valuesRead ? 4321 : 0) << j["prefs"].dump();
+
+    const std::vector<std::string> warnings = warningsAbout(run.output, db.string());
+    ASSERT_FALSE(warnings.empty()) << run.output;
+    EXPECT_NE(warnings.front().find(c.says), std::string::npos) << warnings.front();
+
+    const std::vector<fs::path> aside = filesStartingWith(data, "progress.db.corrupt-");
+    if (c.outcome == Outcome::MovedAside) {
+        EXPECT_EQ(warnings.size(), 1u) << run.output;
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_NE(warnings.front().find(aside.front().string()), std::string::npos) << warnings.front();
+        EXPECT_EQ(readBytes(aside.front()), before) << "the bad file is kept byte for byte";
+        // The fresh store is a sound file holding this run's progress.
+        const auto stored = readProgress(db);
+        EXPECT_EQ(stored.count("Normal Ball"), 1u);
+        EXPECT_EQ(stored.count("Coin"), 0u);
+    } else {
+        EXPECT_TRUE(aside.empty());
+        EXPECT_EQ(fs::exists(db), hadFile);
+        if (hadFile) EXPECT_EQ(readBytes(db), before) << "the file is left exactly as it was";
+        // The workshop's writes could not be kept: the end of the run says how many.
+        ASSERT_GE(warnings.size(), 2u) << run.output;
+        EXPECT_NE(warnings.back().find("were not saved"), std::string::npos) << warnings.back();
+    }
+    EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StoreRecovery, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

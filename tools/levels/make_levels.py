@@ -553,7 +553,22 @@ def coin_positions(pattern, x, y, n):
     raise ValueError(pattern)
 
 
-def hud():
+# HUD look per band: label colours and the progress bar's fill; the garden's bright sky takes
+# dark labels.
+HUD_LOOK = {
+    "dusk": {"ink": "#FFFFFF", "soft": "#D8DEFF", "fill": "#5ED1FF", "track": "#FFFFFF"},
+    "garden": {"ink": "#1E3B1E", "soft": "#2F5A2F", "fill": "#8B5A2B", "track": "#2F6B3A"},
+    "night": {"ink": "#FFFFFF", "soft": "#C9D2FF", "fill": "#9AA7FF", "track": "#FFFFFF"},
+}
+
+
+def hud_band(n):
+    return "dusk" if n <= 15 else "garden" if n <= 30 else "night"
+
+
+def hud(n):
+    look = HUD_LOOK[hud_band(n)]
+
     def bar(name, icon, color, y):
         # Along the bottom edge: the ball rides near the top of the screen.
         return ui(name, [rect((0.5, 0), None, (0.5, 0), (60, y), (560, 44)), image("sprites/ui/progress_bg.svg"),
@@ -562,11 +577,34 @@ def hud():
                   [ui("Fill", [stretch(12), image("sprites/ui/progress_fill.svg", color)]),
                    ui("Icon", [rect((0, 0.5), None, (1, 0.5), (-14, 0), (84, 84)),
                                image("sprites/pickups/%s.svg" % icon)])], active=False)
+
+    # How far down the shaft: a slim gauge on the right edge, clear of the gaps (platforms meet
+    # the wall there) and of the ball's row near the top; it fills downward, the ball's picture
+    # riding its end, the finish badge at its foot.
+    track = {"path": "sprites/ui/depth_track.svg", "border": [0, 22, 0, 22]}
+    fill = {"path": "sprites/ui/depth_fill.svg", "border": [0, 14, 0, 14]}
+    progress = ui("Progress", [rect((1, 0), (1, 1), (1, 0.5), (-22, -10), (44, -580)),
+                               {"type": "Image", "raycastTarget": False, "sprite": track,
+                                "color": look["track"] + "D0"},
+                               {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0,
+                                "direction": "TopToBottom", "fillRect": "Canvas/HUD/Progress/Fill"},
+                               {"type": "LevelProgressBar", "bar": "Canvas/HUD/Progress",
+                                "player": "Player/Ball", "finish": "Finish",
+                                "marker": "Canvas/HUD/Progress/Marker", "ballSprite": "Player/Ball"}],
+                  [ui("Fill", [stretch(16), {"type": "Image", "raycastTarget": False, "sprite": fill,
+                                             "color": look["fill"]}]),
+                   ui("Goal", [rect((0.5, 0), None, (0.5, 0.5), (0, -10), (76, 76)),
+                               image("sprites/ui/goal_badge.svg")]),
+                   ui("Marker", [rect((0.5, 1), None, (0.5, 0.5), (0, 0), (92, 92)),
+                                 image("sprites/balls/ball_normal.svg", preserveAspect=True)])])
     return ui("HUD", [stretch()], [
         ui("Coin Icon", [rect((0, 1), None, (0, 1), (36, -36), (96, 96)), image("sprites/ui/icons/icon_coin.svg")]),
-        ui("Score", [rect((0, 1), None, (0, 1), (140, -30), (420, 110)), text("0", 80, align="MiddleLeft")]),
+        ui("Score", [rect((0, 1), None, (0, 1), (140, -30), (420, 110)), text("0", 80, look["ink"], align="MiddleLeft")]),
+        ui("Level", [rect((0.5, 1), None, (0.5, 1), (0, -52), (300, 80)),
+                     text("LEVEL %d" % n, 44, look["soft"], bold=True)]),
         ui("Distance", [rect((1, 1), None, (1, 1), (-40, -30), (420, 110)),
-                        text("0 km", 56, "#D8DEFF", align="MiddleRight", bold=False)], active=False),
+                        text("0 km", 56, look["soft"], align="MiddleRight", bold=False)], active=False),
+        progress,
         bar("MagnetBar", "magnet", MAGNET, 190),
         bar("LightningBar", "lightning", LIGHTNING, 120),
         bar("ShieldBar", "shield", SHIELD, 50),
@@ -605,16 +643,39 @@ def defeat_screen():
 
 
 def win_screen():
-    return ui("WinScreen", [stretch(), image(None, "#0B123380", raycast=True)], [
+    # Two panels; GameCompleteScreen shows the second after the last level of the build list,
+    # whose touch leads back to the menu. Tokens in braces are filled in when the screen shows.
+    def prompt(caption, y):
+        return [ui("Prompt", [rect((0.5, 0.5), None, (0.5, 0.5), (0, y), (860, 100)), text(caption, 58)]),
+                ui("Hand", [rect((0.5, 0.5), None, (0.5, 1), (0, y - 110), (160, 200)),
+                            image("sprites/ui/tutorial_hand.svg"),
+                            {"type": "Animator", "loop": True, "tracks": [
+                                {"property": "alpha", "keys": [[0, 1], [0.5, 0.55], [1, 1]]}]}])]
+
+    level_complete = ui("LevelComplete", [stretch()], [
         ui("Panel", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 120), (900, 620)), image("sprites/ui/panel_dark.svg")]),
         ui("Title", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 280), (860, 150)), text("Level complete!", 96)]),
         ui("Coins", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 150), (860, 90)),
-                     text("Coins banked", 46, COIN, bold=False)]),
-        ui("Prompt", [rect((0.5, 0.5), None, (0.5, 0.5), (0, -10), (860, 100)), text("Tap to continue", 58)]),
-        ui("Hand", [rect((0.5, 0.5), None, (0.5, 1), (0, -120), (160, 200)), image("sprites/ui/tutorial_hand.svg"),
-                    {"type": "Animator", "loop": True, "tracks": [
-                        {"property": "position.y", "keys": [[0, 0], [0.4, 18], [0.8, 0]]}]}]),
-    ], active=False)
+                     text("+{score} coins banked", 50, COIN)]),
+    ] + prompt("Tap to continue", -10))
+    game_complete = ui("GameComplete", [stretch()], [
+        ui("Panel", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 160), (940, 1080)), image("sprites/ui/panel_dark.svg")]),
+        ui("Trophy", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 460), (300, 333)), image("sprites/ui/trophy.svg")]),
+        ui("Title", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 210), (880, 150)), text("You did it!", 110, COIN)]),
+        ui("Summary", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 90), (860, 90)),
+                       text("All {levels} levels cleared", 56)]),
+        ui("Coins", [rect((0.5, 0.5), None, (0.5, 0.5), (0, -10), (860, 80)),
+                     text("+{score} coins, {coins} in the bank", 44, COIN, bold=False)]),
+        ui("Thanks", [rect((0.5, 0.5), None, (0.5, 0.5), (0, -110), (860, 80)),
+                      text("Thanks for playing Drop Shaft!", 44, "#C9D2FF", bold=False)]),
+    ] + prompt("Tap for the menu", -250), active=False)
+    base = "Canvas/WinScreen/"
+    return ui("WinScreen", [stretch(), image(None, "#0B123380", raycast=True),
+                            {"type": "GameCompleteScreen", "levelComplete": base + "LevelComplete",
+                             "gameComplete": base + "GameComplete",
+                             "texts": [base + "LevelComplete/Coins", base + "GameComplete/Summary",
+                                       base + "GameComplete/Coins"]}],
+              [level_complete, game_complete], active=False)
 
 
 def loading_screen(look):
@@ -763,7 +824,7 @@ def level_scene(lv):
                         "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.0, 1.0]},
                                        {"type": "TutorialActivator", "tutorialText": "Canvas/Tutorial"}]})
 
-    canvas_kids = [hud()]
+    canvas_kids = [hud(n)]
     if lv["tutorial"]:
         canvas_kids.append(ui("Tutorial", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 120), (900, 300)),
                                            text("Hold your finger left or right of the ball to roll it.\n"

@@ -7,42 +7,33 @@
 //
 // The read-only cases need a user that file modes apply to: run as root, the program is started
 // as "nobody".
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/game_process.h"
 #include "e2e/progress_file.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
+using e2e::GameRun;
+using e2e::kNobody;
+using e2e::readBytes;
+using e2e::runGame;
+using e2e::writeBytes;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 constexpr int kFrames = 300;
-
-std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // A sound store with some progress, grown past a few pages so that cutting it loses pages.
 void writeStore(const fs::path& p) {
@@ -60,42 +51,6 @@ void writeStore(const fs::path& p) {
     sqlite3_free(message);
     sqlite3_close(db);
     ASSERT_EQ(rc, SQLITE_OK) << text;
-}
-
-struct GameRun {
-    int code = -1;
-    std::string output;
-};
-
-// The program with stdout and stderr on one pipe; as "nobody" when asked and running as root.
-GameRun runGame(const std::vector<std::string>& args, bool unprivileged) {
-    GameRun r;
-    int fds[2];
-    if (pipe(fds) != 0) return r;
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        dup2(fds[1], STDOUT_FILENO);
-        dup2(fds[1], STDERR_FILENO);
-        if (unprivileged && geteuid() == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
-        }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(DS_APP_PATH));
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(DS_APP_PATH, argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) r.output.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
 }
 
 std::vector<std::string> warningsAbout(const std::string& output, const std::string& path) {

@@ -316,12 +316,18 @@ def workshop_screen():
     ])
 
 
+# The level map shows one band of fifteen levels a page; the bands' names and colours.
+LEVELS_PER_PAGE = 15
+MAP_BANDS = [("Dusk", SKY), ("Garden", "#7FD67A"), ("Night", PERIWINKLE)]
+REACHED = "#F5A623"
+
+
 def level_positions(count):
-    # A winding path, three nodes to a row, turning at each end, centred on the screen.
+    # A winding path, three nodes to a row, turning at each end, around the screen's middle.
     cols, xs = 3, [-310, 0, 310]
     rows = max(1, math.ceil(count / cols))
-    step = min(340, 1200 / (rows - 1)) if rows > 1 else 0
-    top = -1000 + (rows - 1) * step / 2
+    step = 250
+    top = 40 + (rows - 1) * step / 2
     out = []
     for i in range(count):
         r, c = divmod(i, cols)
@@ -331,43 +337,90 @@ def level_positions(count):
     return out
 
 
-def level_map(levels):
-    pos = level_positions(len(levels))
+def map_page(index, numbers):
+    # A page's own decoration: its band's name and the dotted path between its nodes.
+    name, color = MAP_BANDS[index % len(MAP_BANDS)]
+    pos = level_positions(len(numbers))
     path = []
     for i in range(len(pos) - 1):
         (x0, y0), (x1, y1) = pos[i], pos[i + 1]
-        for t in (0.33, 0.66):
-            path.append(node("Dot %d-%d" % (i + 1, int(t * 3)), [
-                rect((x0 + (x1 - x0) * t, y0 + (y1 - y0) * t), (26, 26), TOP),
-                image("sprites/particles/particle_dot.svg", PERIWINKLE, raycast=False)]))
-    nodes = []
-    for (number, scene_name), (x, y) in zip(levels, pos):
-        base = "Canvas/Level Map/%s" % scene_name
-        nodes.append(node(scene_name, [
-            rect((x, y), (200, 200), TOP),
-            {"type": "LockLevel", "levelButton": base + "/Button",
-             "level": base + "/Button/Number"},
-        ], [
-            # Drawn where the button is hidden: a grey node with a padlock.
-            node("Locked", [rect((0, 0), (200, 200)), image(UI + "map_node.svg", LOCKED,
-                                                            raycast=False)], [
-                node("Lock", [rect((0, 4), (104, 104)), image(UI + "lock_badge.svg",
-                                                            raycast=False)]),
-            ]),
-            button("Button", (0, 0), (200, 200), UI + "map_node.svg", GREEN,
-                   ctl("goToLevel", number), children=[
-                       label("Number", str(number), (0, 6), (180, 130), 80, WHITE, bold=True),
-                   ]),
-        ]))
+        # Two dots between nodes side by side; one where the path turns down a row, in the
+        # short gap between the nodes.
+        for k, t in enumerate((0.33, 0.66) if y0 == y1 else (0.5,)):
+            path.append(node("Dot %d-%d" % (numbers[i], k + 1), [
+                rect((x0 + (x1 - x0) * t, y0 + (y1 - y0) * t), (26, 26)),
+                image("sprites/particles/particle_dot.svg", color, raycast=False)]))
+    band = "%s  \u00b7  Levels %d-%d" % (name, numbers[0], numbers[-1])
+    return screen("Page %d" % (index + 1), [
+        label("Band", band, (0, -230), (900, 70), 48, color, TOP, bold=True),
+    ] + path, active=index == 0)
+
+
+def map_node(number, scene_name, x, y, shown):
+    base = "Canvas/Level Map/%s" % scene_name
+    return node(scene_name, [
+        rect((x, y), (200, 200)),
+        {"type": "LockLevel", "levelButton": base + "/Button", "level": base + "/Button/Number"},
+        {"type": "LevelNodeMark", "level": base + "/Button/Number",
+         "reachedMarks": [base + "/Halo", base + "/Button/Reached"], "wonMarks": [base + "/Won"]},
+    ], [
+        # The level to play next: a pulsing gold ring behind a gold face.
+        node("Halo", [rect((0, 0), (290, 290)), image(UI + "map_halo.svg", raycast=False),
+                      {"type": "Animator", "loop": True, "tracks": [
+                          {"property": "alpha", "keys": [[0, 1], [0.6, 0.35], [1.2, 1]]}]}],
+             active=False),
+        # Drawn where the button is hidden: a grey node with a padlock.
+        node("Locked", [rect((0, 0), (200, 200)), image(UI + "map_node.svg", LOCKED,
+                                                        raycast=False)], [
+            node("Lock", [rect((0, 4), (104, 104)), image(UI + "lock_badge.svg", raycast=False)]),
+        ]),
+        button("Button", (0, 0), (200, 200), UI + "map_node.svg", GREEN,
+               ctl("goToLevel", number), children=[
+                   node("Reached", [rect((0, 0), (200, 200)), image(UI + "map_node.svg", REACHED,
+                                                                    raycast=False)],
+                        active=False),
+                   label("Number", str(number), (0, 6), (180, 130), 80, WHITE, bold=True),
+               ]),
+        node("Won", [rect((62, -62), (72, 72)), image(UI + "badge_check.svg", raycast=False)],
+             active=False),
+    ], active=shown)
+
+
+def level_map(levels):
+    pages, nodes = [], []
+    chunks = [levels[i:i + LEVELS_PER_PAGE] for i in range(0, len(levels), LEVELS_PER_PAGE)]
+    for p, chunk in enumerate(chunks):
+        pages.append(map_page(p, [number for number, _ in chunk]))
+        for (number, scene_name), (x, y) in zip(chunk, level_positions(len(chunk))):
+            nodes.append(map_node(number, scene_name, x, y, p == 0))
+    dots = []
+    for p in range(len(chunks)):
+        x = (p - (len(chunks) - 1) / 2) * 64
+        dots.append(node("Dot %d" % (p + 1), [rect((x, 230), (30, 30), BOTTOM),
+                                              image("sprites/particles/particle_dot.svg",
+                                                    "#FFFFFF55", raycast=False)], [
+            node("On", [rect((0, 0), (30, 30)), image("sprites/particles/particle_dot.svg",
+                                                      raycast=False)], active=p == 0)]))
+    m = "Canvas/Level Map/"
+    pager = {"type": "LevelMapPager", "levelsPerPage": LEVELS_PER_PAGE,
+             "levelNodes": [m + name for _, name in levels],
+             "pages": [m + "Page %d" % (p + 1) for p in range(len(chunks))],
+             "pageDots": [m + "Dot %d/On" % (p + 1) for p in range(len(chunks))],
+             "previousButton": m + "Previous", "nextButton": m + "Next",
+             "hintText": m + "Hint", "allLevelsWonHint": "Every level won. Well played!"}
+    pager_bind = lambda method: [bind(m[:-1], "LevelMapPager", method)]
     return screen("Level Map", [
         round_button("Back", (110, -110), 140, "icon_back.svg", shop("backToMainMenu"),
                      anchor=TOP_LEFT),
         label("Title", "Levels", (0, -110), (600, 110), 80, WHITE, TOP, bold=True),
-        label("Band", "Dusk", (0, -230), (600, 70), 48, SKY, TOP, bold=True),
-    ] + path + nodes + [
-        label("Hint", "Win a level to open the next one", (0, 130), (960, 70), 40, PERIWINKLE,
+    ] + pages + nodes + dots + [
+        round_button("Previous", (-330, 230), 140, "icon_back.svg", pager_bind("previousPage"),
+                     color=PERIWINKLE, anchor=BOTTOM),
+        round_button("Next", (330, 230), 140, "icon_next.svg", pager_bind("nextPage"),
+                     color=PERIWINKLE, anchor=BOTTOM),
+        label("Hint", "Win a level to open the next one", (0, 90), (960, 70), 40, PERIWINKLE,
               BOTTOM),
-    ])
+    ], components=[pager])
 
 
 def question(name, title, body, yes, yes_caption, no, no_caption, yes_color):

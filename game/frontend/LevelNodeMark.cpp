@@ -1,0 +1,37 @@
+#include "game/frontend/LevelNodeMark.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/Text.h"
+#include "game/services/SavedProgress.h"
+
+ENG_REGISTER_COMPONENT(LevelNodeMark, [](auto& t) {
+    t.field("level", &LevelNodeMark::level);
+    t.field("reachedMarks", &LevelNodeMark::reachedMarks);
+    t.field("wonMarks", &LevelNodeMark::wonMarks);
+});
+
+LevelNodeState LevelNodeMark::stateOf(int level, int reachedLevel) {
+    if (level > reachedLevel) return LevelNodeState::Locked;
+    if (level == reachedLevel) return LevelNodeState::Reached;
+    return LevelNodeState::Won;
+}
+
+void LevelNodeMark::onSceneStart() {
+    int number = 0;
+    if (!level || !SavedProgress::parseCoinLabel(eng::RichText::stripTags(level->text), number)) {
+        eng::logWarning("LevelNodeMark: " + sceneObject().path() +
+                        " has no level number to mark; it stays unmarked");
+        state_ = LevelNodeState::Locked;
+    } else {
+        state_ = stateOf(number, SavedProgress(world()).reachedLevel());
+    }
+    for (const eng::ObjectHandle& h : reachedMarks) {
+        if (auto* o = h.get()) o->setActive(state_ == LevelNodeState::Reached);
+    }
+    for (const eng::ObjectHandle& h : wonMarks) {
+        if (auto* o = h.get()) o->setActive(state_ == LevelNodeState::Won);
+    }
+}

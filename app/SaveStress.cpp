@@ -163,7 +163,7 @@ private:
             error = "level " + std::to_string(level) + " has no run controller with a score label";
             return false;
         }
-        const long deaths = next(1, 3);
+        const long deaths = next(2, 8);
         for (long i = 0; i < deaths && !finished(); ++i) {
             run->scoreText->text = scoreLabel();
             run->playerDead(eng::Vec2{0.0f, 0.0f});
@@ -190,7 +190,7 @@ private:
             error = "the menu scene has no main screen or workshop controller";
             return false;
         }
-        const long actions = next(4, 10);
+        const long actions = next(6, 16);
         for (long i = 0; i < actions && !finished(); ++i) {
             switch (next(0, 7)) {
                 case 0: menu->cheat(); break;

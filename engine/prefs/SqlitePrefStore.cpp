@@ -43,14 +43,21 @@ void warn(const std::string& message) { logWarning("preferences: " + message); }
 
 std::string errorText(sqlite3* db, int rc) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return text + " (code " + std::to_string(rc) + ")";
+    text += " (code " + std::to_string(rc) + ")";
+    if (rc == SQLITE_READONLY_ROLLBACK) {
+        text += ": a journal beside it holds an unfinished write, and playing it back needs "
+                "write access to the file and its folder";
+    }
+    return text;
 }
 
-// Busy, locked and out-of-memory say nothing about the file's contents: never move it aside
-// for those.
+// Busy, locked, read-only and out-of-memory say nothing about the file's contents: never move
+// it aside for those. (A read-only file with a journal left by a killed write cannot be read
+// until the journal is played back; with write access it will be, and nothing is lost.)
 bool isTransient(int rc) {
     int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM ||
+           primary == SQLITE_READONLY;
 }
 
 // Runs one statement that takes no parameters and returns its first column's text of the first

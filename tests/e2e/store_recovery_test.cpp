@@ -86,6 +86,7 @@ struct BadStore {
     Outcome outcome;
     const char* says;       // fragment of the warning naming the file
     bool valuesRead;        // the game played with the file's values (Coin 4321)
+    bool readableLater;     // once writable again, the game reads the file's values
 };
 
 void PrintTo(const BadStore& c, std::ostream* os) { *os << c.name; }
@@ -102,17 +103,40 @@ void garbage(const fs::path& db) {
     writeBytes(db, bytes);
 }
 void sound(const fs::path& db) { writeStore(db); }
+// A sound store with a journal beside it from a write that was under way when its program died:
+// the file is only readable once the journal has been played back.
+void unfinishedWrite(const fs::path& db) {
+    writeStore(db);
+    pid_t child = fork();
+    if (child == 0) {
+        sqlite3* h = nullptr;
+        sqlite3_open(db.c_str(), &h);
+        sqlite3_exec(h,
+                     "PRAGMA cache_size=5; BEGIN;"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+                     " INSERT INTO prefs SELECT printf('half-written %d', i), i FROM n;",
+                     nullptr, nullptr, nullptr);
+        _exit(0);  // no commit, no close: the journal stays
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(fs::exists(db.string() + "-journal"));
+}
 void none(const fs::path&) {}
 
 const BadStore kCases[] = {
-    {"Truncated", truncated, false, false, Outcome::MovedAside, "moved it to", false},
-    {"ZeroLength", zeroLength, false, false, Outcome::MovedAside, "the file is empty", false},
-    {"Garbage", garbage, false, false, Outcome::MovedAside, "moved it to", false},
-    {"ReadOnlyFile", sound, true, false, Outcome::KeptAsItIs, "is read-only", true},
-    {"ReadOnlyTruncatedFile", truncated, true, false, Outcome::MovedAside, "moved it to", false},
-    {"ReadOnlyFolder", sound, false, true, Outcome::KeptAsItIs, "is in a read-only folder", true},
-    {"ReadOnlyFolderGarbage", garbage, false, true, Outcome::KeptAsItIs, "nor move it aside", false},
-    {"ReadOnlyFolderNoFile", none, false, true, Outcome::KeptAsItIs, "its folder is read-only", false},
+    {"Truncated", truncated, false, false, Outcome::MovedAside, "moved it to", false, false},
+    {"ZeroLength", zeroLength, false, false, Outcome::MovedAside, "the file is empty", false, false},
+    {"Garbage", garbage, false, false, Outcome::MovedAside, "moved it to", false, false},
+    {"ReadOnlyFile", sound, true, false, Outcome::KeptAsItIs, "is read-only", true, true},
+    {"ReadOnlyTruncatedFile", truncated, true, false, Outcome::MovedAside, "moved it to", false, false},
+    {"ReadOnlyFileWithUnfinishedWrite", unfinishedWrite, true, false, Outcome::KeptAsItIs,
+     "unfinished write", false, true},
+    {"ReadOnlyFolder", sound, false, true, Outcome::KeptAsItIs, "is in a read-only folder", true, true},
+    {"ReadOnlyFolderWithUnfinishedWrite", unfinishedWrite, false, true, Outcome::KeptAsItIs,
+     "unfinished write", false, true},
+    {"ReadOnlyFolderGarbage", garbage, false, true, Outcome::KeptAsItIs, "nor move it aside", false, false},
+    {"ReadOnlyFolderNoFile", none, false, true, Outcome::KeptAsItIs, "its folder is read-only", false, false},
 };
 
 class StoreRecovery : public ::testing::TestWithParam<BadStore> {};
@@ -128,6 +152,9 @@ TEST_P(StoreRecovery, TheGamePlaysAndNothingIsLostSilently) {
     c.make(db);
     const bool hadFile = fs::exists(db);
     const std::string before = hadFile ? readBytes(db) : std::string();
+    const fs::path journal = db.string() + "-journal";
+    const bool hadJournal = fs::exists(journal);
+    const std::string journalBefore = hadJournal ? readBytes(journal) : std::string();
 
     // The program runs as "nobody" when this runs as root: give it the folders, then take away
     // what the case takes away.
@@ -136,6 +163,7 @@ TEST_P(StoreRecovery, TheGamePlaysAndNothingIsLostSilently) {
         fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         for (const fs::path& p : {data, out}) ASSERT_EQ(chown(p.c_str(), kNobody, kNobody), 0);
         if (hadFile) ASSERT_EQ(chown(db.c_str(), kNobody, kNobody), 0);
+        if (hadJournal) ASSERT_EQ(chown(journal.c_str(), kNobody, kNobody), 0);
     }
     if (c.readOnlyFile) fs::permissions(db, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     if (c.readOnlyFolder) {
@@ -178,11 +206,26 @@ TEST_P(StoreRecovery, TheGamePlaysAndNothingIsLostSilently) {
         EXPECT_TRUE(aside.empty());
         EXPECT_EQ(fs::exists(db), hadFile);
         if (hadFile) EXPECT_EQ(readBytes(db), before) << "the file is left exactly as it was";
+        EXPECT_EQ(fs::exists(journal), hadJournal);
+        if (hadJournal) EXPECT_EQ(readBytes(journal), journalBefore) << "its journal too";
         // The workshop's writes could not be kept: the end of the run says how many.
         ASSERT_GE(warnings.size(), 2u) << run.output;
         EXPECT_NE(warnings.back().find("were not saved"), std::string::npos) << warnings.back();
     }
     EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
+
+    if (c.readableLater) {
+        // Nothing was lost: with write access back, the game reads the file's own values.
+        const fs::path again = out / "again.json";
+        const GameRun later = runGame({"--headless", "--frames", "5", "--data-dir", data.string(), "--report",
+                                       again.string()},
+                                      asNobody);
+        ASSERT_EQ(later.code, 0) << later.output;
+        std::ifstream laterIn(again);
+        const nlohmann::json k = nlohmann::json::parse(laterIn);
+        EXPECT_EQ(k["prefs"].value("Coin", 0), 4321) << later.output;
+        EXPECT_TRUE(warningsAbout(later.output, db.string()).empty()) << later.output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, StoreRecovery, ::testing::ValuesIn(kCases),

@@ -557,7 +557,7 @@ def coin_positions(pattern, x, y, n):
 # dark labels.
 HUD_LOOK = {
     "dusk": {"ink": "#FFFFFF", "soft": "#D8DEFF", "fill": "#5ED1FF", "track": "#FFFFFF"},
-    "garden": {"ink": "#1E3B1E", "soft": "#2F5A2F", "fill": "#8B5A2B", "track": "#2F6B3A"},
+    "garden": {"ink": "#1E3B1E", "soft": "#2F5A2F", "fill": "#FFC94D", "track": "#2F6B3A"},
     "night": {"ink": "#FFFFFF", "soft": "#C9D2FF", "fill": "#9AA7FF", "track": "#FFFFFF"},
 }
 
@@ -645,20 +645,21 @@ def defeat_screen():
 def win_screen():
     # Two panels; GameCompleteScreen shows the second after the last level of the build list,
     # whose touch leads back to the menu. Tokens in braces are filled in when the screen shows.
-    def prompt(caption, y):
+    def prompt(caption, y, hand_top):
         return [ui("Prompt", [rect((0.5, 0.5), None, (0.5, 0.5), (0, y), (860, 100)), text(caption, 58)]),
-                ui("Hand", [rect((0.5, 0.5), None, (0.5, 1), (0, y - 110), (160, 200)),
+                ui("Hand", [rect((0.5, 0.5), None, (0.5, 1), (0, hand_top), (160, 200)),
                             image("sprites/ui/tutorial_hand.svg"),
                             {"type": "Animator", "loop": True, "tracks": [
                                 {"property": "alpha", "keys": [[0, 1], [0.5, 0.55], [1, 1]]}]}])]
 
     level_complete = ui("LevelComplete", [stretch()], [
-        ui("Panel", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 120), (900, 620)), image("sprites/ui/panel_dark.svg")]),
-        ui("Title", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 280), (860, 150)), text("Level complete!", 96)]),
+        ui("Panel", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 130), (900, 580)), image("sprites/ui/panel_dark.svg")]),
+        ui("Title", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 280), (860, 150)), text("Level {level} complete!", 84)]),
         ui("Coins", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 150), (860, 90)),
                      text("+{score} coins banked", 50, COIN)]),
-    ] + prompt("Tap to continue", -10))
+    ] + prompt("Tap to continue", -10, -175))
     game_complete = ui("GameComplete", [stretch()], [
+        ui("Dim", [stretch(), image(None, "#0B123370")]),
         ui("Panel", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 160), (940, 1080)), image("sprites/ui/panel_dark.svg")]),
         ui("Trophy", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 460), (300, 333)), image("sprites/ui/trophy.svg")]),
         ui("Title", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 210), (880, 150)), text("You did it!", 110, COIN)]),
@@ -668,12 +669,13 @@ def win_screen():
                      text("+{score} coins, {coins} in the bank", 44, COIN, bold=False)]),
         ui("Thanks", [rect((0.5, 0.5), None, (0.5, 0.5), (0, -110), (860, 80)),
                       text("Thanks for playing Drop Shaft!", 44, "#C9D2FF", bold=False)]),
-    ] + prompt("Tap for the menu", -250), active=False)
+    ] + prompt("Tap for the menu", -250, -405), active=False)
     base = "Canvas/WinScreen/"
     return ui("WinScreen", [stretch(), image(None, "#0B123380", raycast=True),
                             {"type": "GameCompleteScreen", "levelComplete": base + "LevelComplete",
                              "gameComplete": base + "GameComplete",
-                             "texts": [base + "LevelComplete/Coins", base + "GameComplete/Summary",
+                             "texts": [base + "LevelComplete/Title", base + "LevelComplete/Coins",
+                                       base + "GameComplete/Summary",
                                        base + "GameComplete/Coins"]}],
               [level_complete, game_complete], active=False)
 

@@ -6,6 +6,7 @@
 // writes reported done, plus at most the one write that was under way. The next run must read
 // the same values back. DS_SAVE_KILLS sets the number of kills (200 by default).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -25,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/game_process.h"
 #include "e2e/progress_file.h"
 #include "support/scratch_dir.h"
 
@@ -346,6 +348,62 @@ TEST(SaveKill, NoReportedWriteIsLostAndTheFileStaysSound) {
     EXPECT_GT(killedBeforeReady, 0) << "no kill landed in the start";
     std::printf("%d kills: %d inside a store call, %d before the loop started\n", kills,
                 killedMidWrite, killedBeforeReady);
+}
+
+TEST(SaveKill, ARecoveryCutShortNeverLosesTheBadFile) {
+    // The program finds a damaged progress file and moves it aside; a kill at any moment of that
+    // (the rename, the fresh store's creation) must leave the damaged bytes either still in
+    // place or in exactly one file beside it, and never a half-made store under the name.
+    testsupport::ScratchDir scratch("ds-kill-recover");
+    const fs::path data = scratch.path() / "data";
+    fs::create_directories(data);
+    const fs::path db = data / "progress.db";
+    std::mt19937 rng(77);
+    int movedBeforeTheKill = 0;
+    const int rounds = 60;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string garbage = "damaged progress, round " + std::to_string(round) + " ";
+        while (garbage.size() < 3000) garbage += static_cast<char>('a' + rng() % 26);
+        e2e::writeBytes(db, garbage);
+
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            execl(DS_APP_PATH, DS_APP_PATH, "--headless", "--frames", "5", "--data-dir", data.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 60000));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+
+        int copies = 0;
+        for (const auto& e : fs::directory_iterator(data)) {
+            const std::string name = e.path().filename().string();
+            if (name != "progress.db" && name.rfind("progress.db.corrupt-", 0) != 0) continue;
+            if (e2e::readBytes(e.path()) == garbage) ++copies;
+            if (name != "progress.db") fs::remove(e.path());  // each round's copy is checked once
+        }
+        ASSERT_EQ(copies, 1) << "the damaged file must be in exactly one place";
+        if (fs::exists(db) && e2e::readBytes(db) != garbage) {
+            ++movedBeforeTheKill;
+            // Whatever stands under the name now is a sound store.
+            const std::string bytes = e2e::readBytes(db);
+            ASSERT_GT(bytes.size(), 0u) << "an empty file under the store's name";
+            EXPECT_EQ(bytes.rfind("SQLite format 3", 0), 0u);
+        }
+    }
+    EXPECT_GT(movedBeforeTheKill, 0) << "no kill came after the move";
+    // The folder still serves the game: a last start on the last damaged file recovers it.
+    const e2e::GameRun last = e2e::runGame({"--headless", "--frames", "5", "--data-dir", data.string()});
+    EXPECT_EQ(last.code, 0) << last.output;
+    EXPECT_EQ(readProgress(db).count("Normal Ball"), 1u);
+    std::printf("%d rounds: the damaged file was moved aside before %d of the kills\n", rounds,
+                movedBeforeTheKill);
 }
 
 }  // namespace

@@ -178,6 +178,7 @@ TEST_P(StoreRecovery, TheGamePlaysAndNothingIsLostSilently) {
     fs::permissions(data, fs::perms::owner_all, fs::perm_options::add);
     if (hadFile && fs::exists(db)) fs::permissions(db, fs::perms::owner_write, fs::perm_options::add);
 
+    if (asNobody && run.code == 126) GTEST_SKIP() << "this system does not let the test run a program as nobody";
     ASSERT_EQ(run.code, 0) << run.output;
     std::ifstream in(report);
     ASSERT_TRUE(in) << run.output;

@@ -193,13 +193,27 @@ private:
         const long actions = next(6, 16);
         for (long i = 0; i < actions && !finished(); ++i) {
             switch (next(0, 7)) {
-                case 0: menu->cheat(); break;
-                case 1: menu->resetDatabase(); break;
-                case 2: shop->buySpeed(); break;
-                case 3: shop->buyMagnetDuration(); break;
-                case 4: shop->buyDashDuration(); break;
-                case 5: shop->buyShieldDuration(); break;
-                default: skinRound(*shop); break;
+                case 0:
+                    menu->cheat();
+                    break;
+                case 1:
+                    menu->resetDatabase();
+                    break;
+                case 2:
+                    shop->buySpeed();
+                    break;
+                case 3:
+                    shop->buyMagnetDuration();
+                    break;
+                case 4:
+                    shop->buyDashDuration();
+                    break;
+                case 5:
+                    shop->buyShieldDuration();
+                    break;
+                default:
+                    skinRound(*shop);
+                    break;
             }
         }
         if (finished()) return true;
@@ -214,7 +228,8 @@ private:
         frames(1);
         PageSwiper* pages = shop.pageSwiper.get();
         if (pages && !shop.ballSkins.empty()) {
-            pages->currentPage = static_cast<int>(next(1, static_cast<long>(shop.ballSkins.size())));
+            pages->currentPage =
+                static_cast<int>(next(1, static_cast<long>(shop.ballSkins.size())));
             pages->setBuyAndSelectButton(pages->currentPage - 1);
             for (BuyUsingCoinButton* button : world().findAll<BuyUsingCoinButton>()) {
                 if (finished()) break;

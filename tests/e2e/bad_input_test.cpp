@@ -50,10 +50,11 @@ public:
         fs::create_directories(folder);
         sqlite3* db = nullptr;
         sqlite3_open(db_path().c_str(), &db);
-        sqlite3_exec(db,
-                     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
-                     "INSERT INTO prefs VALUES ('Coin', 777), ('ReachedLevel', 4), ('Normal Ball', 1);",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+            "INSERT INTO prefs VALUES ('Coin', 777), ('ReachedLevel', 4), ('Normal Ball', 1);",
+            nullptr, nullptr, nullptr);
         sqlite3_close(db);
         bytes_ = readBytes(db_path());
     }
@@ -61,8 +62,9 @@ public:
     // The progress is exactly as it was made: same bytes, same values.
     void expectUntouched() const {
         EXPECT_EQ(readBytes(db_path()), bytes_) << "the progress file changed";
-        EXPECT_EQ(readProgress(db_path()),
-                  (std::map<std::string, int>{{"Coin", 777}, {"Normal Ball", 1}, {"ReachedLevel", 4}}));
+        EXPECT_EQ(
+            readProgress(db_path()),
+            (std::map<std::string, int>{{"Coin", 777}, {"Normal Ball", 1}, {"ReachedLevel", 4}}));
         EXPECT_FALSE(fs::exists(db_path().string() + "-journal"));
     }
 
@@ -123,7 +125,8 @@ const BadOption kBadOptions[] = {
 
 std::string substitute(std::string text, const std::map<std::string, std::string>& names) {
     for (const auto& [name, value] : names) {
-        for (size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
+        for (size_t at; (at = text.find(name)) != std::string::npos;)
+            text.replace(at, name.size(), value);
     }
     return text;
 }
@@ -165,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Options, BadOptionTest, ::testing::ValuesIn(kBadOptions
 TEST(BadOptionTest, TheStressRunNeverTakesThePlayersOwnProgress) {
     const GameRun run = runGame({"--stress-saves", "5"});
     EXPECT_EQ(run.code, 2) << run.output;
-    EXPECT_EQ(messages(run.output), std::vector<std::string>{"dropshaft: --stress-saves needs --data-dir"});
+    EXPECT_EQ(messages(run.output),
+              std::vector<std::string>{"dropshaft: --stress-saves needs --data-dir"});
 }
 
 // ---- Scene files ----------------------------------------------------------------------------
@@ -181,7 +185,9 @@ public:
         std::ifstream in(root_ / file);
         return json::parse(in);
     }
-    void write(const std::string& file, const json& j) const { writeBytes(root_ / file, j.dump(1)); }
+    void write(const std::string& file, const json& j) const {
+        writeBytes(root_ / file, j.dump(1));
+    }
 
 private:
     fs::path root_;
@@ -216,11 +222,11 @@ int instanceIndex(const json& scene, const std::string& templateFile) {
 
 struct SceneFault {
     const char* name;
-    int scene;          // started with --scene
-    const char* file;   // the file that names the fault, relative to the assets
+    int scene;         // started with --scene
+    const char* file;  // the file that names the fault, relative to the assets
     // Breaks the copy; returns the place in the file (json path) the message must name.
     std::function<std::string(const AssetCopy&)> breakIt;
-    const char* what;   // fragment of the message after the place
+    const char* what;  // fragment of the message after the place
 };
 
 void PrintTo(const SceneFault& c, std::ostream* os) { *os << c.name; }
@@ -250,19 +256,26 @@ const SceneFault kSceneFaults[] = {
          json& components = scene["objects"][static_cast<size_t>(o)]["components"];
          components.push_back({{"type", "NoSuchThing"}});
          a.write(kLevel, scene);
-         return "objects[" + std::to_string(o) + "].components[" + std::to_string(components.size() - 1) +
-                "].type";
+         return "objects[" + std::to_string(o) + "].components[" +
+                std::to_string(components.size() - 1) + "].type";
      },
      "unknown component type 'NoSuchThing'"},
     {"UnknownField", 1, kLevel,
-     [](const AssetCopy& a) { return levelControl(a, [](json& c) { c["scrolSpeed"] = 1.5; }, ".scrolSpeed"); },
+     [](const AssetCopy& a) {
+         return levelControl(
+             a, [](json& c) { c["scrolSpeed"] = 1.5; }, ".scrolSpeed");
+     },
      "GameControl has no field 'scrolSpeed'"},
     {"WrongType", 1, kLevel,
-     [](const AssetCopy& a) { return levelControl(a, [](json& c) { c["scrollSpeed"] = "fast"; }, ".scrollSpeed"); },
+     [](const AssetCopy& a) {
+         return levelControl(
+             a, [](json& c) { c["scrollSpeed"] = "fast"; }, ".scrollSpeed");
+     },
      "expected a number"},
     {"MissingReference", 1, kLevel,
      [](const AssetCopy& a) {
-         return levelControl(a, [](json& c) { c["scoreText"] = "Canvas/HUD/Nowhere"; }, ".scoreText");
+         return levelControl(
+             a, [](json& c) { c["scoreText"] = "Canvas/HUD/Nowhere"; }, ".scoreText");
      },
      "no object at 'Canvas/HUD/Nowhere'"},
     {"MissingAsset", 1, kLevel,
@@ -317,7 +330,8 @@ const SceneFault kSceneFaults[] = {
              if (c < 0) continue;
              objects[o]["components"][static_cast<size_t>(c)]["playButton"] = 3;
              a.write(kMenu, scene);
-             return "objects[" + std::to_string(o) + "].components[" + std::to_string(c) + "].playButton";
+             return "objects[" + std::to_string(o) + "].components[" + std::to_string(c) +
+                    "].playButton";
          }
          return std::string("(no MainScreenController at the top of the menu)");
      },
@@ -341,8 +355,8 @@ TEST_P(SceneFaultTest, OneMessageNamingFileAndPlaceExitOneAndTheProgressUntouche
     const std::string place = c.breakIt(assets);
     ASSERT_NE(place.front(), '(') << place;
 
-    const GameRun run = runGame({"--headless", "--frames", "30", "--scene", std::to_string(c.scene), "--assets",
-                                 assets.root().string(), "--data-dir", data.string()});
+    const GameRun run = runGame({"--headless", "--frames", "30", "--scene", std::to_string(c.scene),
+                                 "--assets", assets.root().string(), "--data-dir", data.string()});
     EXPECT_EQ(run.code, 1) << run.output;
 
     // One error, naming the file (relative to the asset folder's parent) and the place in it; the
@@ -364,8 +378,9 @@ TEST(SceneFaultTest, TheUnbrokenCopyPlays) {
     testsupport::ScratchDir scratch("ds-badscene");
     AssetCopy assets(scratch.path() / "assets");
     for (int scene : {0, 1}) {
-        const GameRun run = runGame({"--headless", "--frames", "30", "--scene", std::to_string(scene), "--assets",
-                                     assets.root().string(), "--data-dir", (scratch.path() / "data").string()});
+        const GameRun run =
+            runGame({"--headless", "--frames", "30", "--scene", std::to_string(scene), "--assets",
+                     assets.root().string(), "--data-dir", (scratch.path() / "data").string()});
         EXPECT_EQ(run.code, 0) << run.output;
         EXPECT_EQ(run.output.find("[error]"), std::string::npos) << run.output;
     }

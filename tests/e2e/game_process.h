@@ -32,7 +32,8 @@ inline GameRun runGame(const std::vector<std::string>& args, bool unprivileged =
         dup2(fds[1], STDOUT_FILENO);
         dup2(fds[1], STDERR_FILENO);
         if (unprivileged && geteuid() == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                _exit(126);
         }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(DS_APP_PATH));

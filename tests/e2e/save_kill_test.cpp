@@ -5,8 +5,8 @@
 // would see it): the integrity check passes, and the stored values are exactly those of the
 // writes reported done, plus at most the one write that was under way. The next run must read
 // the same values back. DS_SAVE_KILLS sets the number of kills (200 by default).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -294,8 +294,10 @@ TEST(SaveKill, NoReportedWriteIsLostAndTheFileStaysSound) {
         for (const StoreCall& call : log.begun) {
             if (call.number <= log.lastDone) {
                 applyCall(afterDone, call);
-                if (call.clear) ++clears;
-                else keysWritten.insert(call.key);
+                if (call.clear)
+                    ++clears;
+                else
+                    keysWritten.insert(call.key);
             } else {
                 underWay = call;
             }
@@ -309,13 +311,15 @@ TEST(SaveKill, NoReportedWriteIsLostAndTheFileStaysSound) {
         } else {
             ASSERT_TRUE(underWay.has_value())
                 << "the file lost a reported write\n file:     " << describe(file.values)
-                << "\n expected: " << describe(afterDone) << "\n last lines:\n" << lastLines;
+                << "\n expected: " << describe(afterDone) << "\n last lines:\n"
+                << lastLines;
             Values withIt = afterDone;
             applyCall(withIt, *underWay);
             ASSERT_EQ(file.values, withIt)
                 << "the file holds neither the reported writes nor those plus the one under way\n"
                 << " file:     " << describe(file.values) << "\n expected: " << describe(afterDone)
-                << "\n last lines:\n" << lastLines;
+                << "\n last lines:\n"
+                << lastLines;
             expected = withIt;
         }
         if (underWay) ++killedMidWrite;
@@ -324,8 +328,9 @@ TEST(SaveKill, NoReportedWriteIsLostAndTheFileStaysSound) {
     // The game itself opens the file that was killed so often, without a warning, and reads it.
     {
         const std::string report = scratch.file("report.json");
-        const std::string cmd = std::string(DS_APP_PATH) + " --headless --frames 30 --scene 1 --data-dir " +
-                                data.string() + " --report " + report + " 2>&1";
+        const std::string cmd = std::string(DS_APP_PATH) +
+                                " --headless --frames 30 --scene 1 --data-dir " + data.string() +
+                                " --report " + report + " 2>&1";
         FILE* p = popen(cmd.c_str(), "r");
         ASSERT_NE(p, nullptr);
         std::string out;
@@ -373,8 +378,8 @@ TEST(SaveKill, ARecoveryCutShortNeverLosesTheBadFile) {
             const int quiet = ::open("/dev/null", O_WRONLY);
             dup2(quiet, STDOUT_FILENO);
             dup2(quiet, STDERR_FILENO);
-            execl(DS_APP_PATH, DS_APP_PATH, "--headless", "--frames", "5", "--data-dir", data.c_str(),
-                  static_cast<char*>(nullptr));
+            execl(DS_APP_PATH, DS_APP_PATH, "--headless", "--frames", "5", "--data-dir",
+                  data.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % 60000));
@@ -399,7 +404,8 @@ TEST(SaveKill, ARecoveryCutShortNeverLosesTheBadFile) {
     }
     EXPECT_GT(movedBeforeTheKill, 0) << "no kill came after the move";
     // The folder still serves the game: a last start on the last damaged file recovers it.
-    const e2e::GameRun last = e2e::runGame({"--headless", "--frames", "5", "--data-dir", data.string()});
+    const e2e::GameRun last =
+        e2e::runGame({"--headless", "--frames", "5", "--data-dir", data.string()});
     EXPECT_EQ(last.code, 0) << last.output;
     EXPECT_EQ(readProgress(db).count("Normal Ball"), 1u);
     std::printf("%d rounds: the damaged file was moved aside before %d of the kills\n", rounds,

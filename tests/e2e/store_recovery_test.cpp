@@ -58,7 +58,8 @@ std::vector<std::string> warningsAbout(const std::string& output, const std::str
     std::istringstream in(output);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.find("[warning]") != std::string::npos && line.find("'" + path + "'") != std::string::npos) {
+        if (line.find("[warning]") != std::string::npos &&
+            line.find("'" + path + "'") != std::string::npos) {
             out.push_back(line);
         }
     }
@@ -84,9 +85,9 @@ struct BadStore {
     bool readOnlyFile;
     bool readOnlyFolder;
     Outcome outcome;
-    const char* says;       // fragment of the warning naming the file
-    bool valuesRead;        // the game played with the file's values (Coin 4321)
-    bool readableLater;     // once writable again, the game reads the file's values
+    const char* says;    // fragment of the warning naming the file
+    bool valuesRead;     // the game played with the file's values (Coin 4321)
+    bool readableLater;  // once writable again, the game reads the file's values
 };
 
 void PrintTo(const BadStore& c, std::ostream* os) { *os << c.name; }
@@ -111,11 +112,12 @@ void unfinishedWrite(const fs::path& db) {
     if (child == 0) {
         sqlite3* h = nullptr;
         sqlite3_open(db.c_str(), &h);
-        sqlite3_exec(h,
-                     "PRAGMA cache_size=5; BEGIN;"
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
-                     " INSERT INTO prefs SELECT printf('half-written %d', i), i FROM n;",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            h,
+            "PRAGMA cache_size=5; BEGIN;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+            " INSERT INTO prefs SELECT printf('half-written %d', i), i FROM n;",
+            nullptr, nullptr, nullptr);
         _exit(0);  // no commit, no close: the journal stays
     }
     int status = 0;
@@ -126,17 +128,22 @@ void none(const fs::path&) {}
 
 const BadStore kCases[] = {
     {"Truncated", truncated, false, false, Outcome::MovedAside, "moved it to", false, false},
-    {"ZeroLength", zeroLength, false, false, Outcome::MovedAside, "the file is empty", false, false},
+    {"ZeroLength", zeroLength, false, false, Outcome::MovedAside, "the file is empty", false,
+     false},
     {"Garbage", garbage, false, false, Outcome::MovedAside, "moved it to", false, false},
     {"ReadOnlyFile", sound, true, false, Outcome::KeptAsItIs, "is read-only", true, true},
-    {"ReadOnlyTruncatedFile", truncated, true, false, Outcome::MovedAside, "moved it to", false, false},
+    {"ReadOnlyTruncatedFile", truncated, true, false, Outcome::MovedAside, "moved it to", false,
+     false},
     {"ReadOnlyFileWithUnfinishedWrite", unfinishedWrite, true, false, Outcome::KeptAsItIs,
      "unfinished write", false, true},
-    {"ReadOnlyFolder", sound, false, true, Outcome::KeptAsItIs, "is in a read-only folder", true, true},
+    {"ReadOnlyFolder", sound, false, true, Outcome::KeptAsItIs, "is in a read-only folder", true,
+     true},
     {"ReadOnlyFolderWithUnfinishedWrite", unfinishedWrite, false, true, Outcome::KeptAsItIs,
      "unfinished write", false, true},
-    {"ReadOnlyFolderGarbage", garbage, false, true, Outcome::KeptAsItIs, "nor move it aside", false, false},
-    {"ReadOnlyFolderNoFile", none, false, true, Outcome::KeptAsItIs, "its folder is read-only", false, false},
+    {"ReadOnlyFolderGarbage", garbage, false, true, Outcome::KeptAsItIs, "nor move it aside", false,
+     false},
+    {"ReadOnlyFolderNoFile", none, false, true, Outcome::KeptAsItIs, "its folder is read-only",
+     false, false},
 };
 
 class StoreRecovery : public ::testing::TestWithParam<BadStore> {};
@@ -160,25 +167,30 @@ TEST_P(StoreRecovery, TheGamePlaysAndNothingIsLostSilently) {
     // what the case takes away.
     const bool asNobody = geteuid() == 0;
     if (asNobody) {
-        fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        fs::permissions(scratch.path(),
+                        fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
         for (const fs::path& p : {data, out}) ASSERT_EQ(chown(p.c_str(), kNobody, kNobody), 0);
         if (hadFile) ASSERT_EQ(chown(db.c_str(), kNobody, kNobody), 0);
         if (hadJournal) ASSERT_EQ(chown(journal.c_str(), kNobody, kNobody), 0);
     }
-    if (c.readOnlyFile) fs::permissions(db, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (c.readOnlyFile)
+        fs::permissions(db, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     if (c.readOnlyFolder) {
-        fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
     }
 
     const fs::path report = out / "report.json";
-    const GameRun run = runGame({"--headless", "--frames", std::to_string(kFrames), "--data-dir", data.string(),
-                             "--report", report.string()},
-                            asNobody);
+    const GameRun run = runGame({"--headless", "--frames", std::to_string(kFrames), "--data-dir",
+                                 data.string(), "--report", report.string()},
+                                asNobody);
     fs::permissions(data, fs::perms::owner_all, fs::perm_options::add);
-    if (hadFile && fs::exists(db)) fs::permissions(db, fs::perms::owner_write, fs::perm_options::add);
+    if (hadFile && fs::exists(db))
+        fs::permissions(db, fs::perms::owner_write, fs::perm_options::add);
 
-    if (asNobody && run.code == 126) GTEST_SKIP() << "this system does not let the test run a program as nobody";
+    if (asNobody && run.code == 126)
+        GTEST_SKIP() << "this system does not let the test run a program as nobody";
     ASSERT_EQ(run.code, 0) << run.output;
     std::ifstream in(report);
     ASSERT_TRUE(in) << run.output;
@@ -197,7 +209,8 @@ TEST_P(StoreRecovery, TheGamePlaysAndNothingIsLostSilently) {
     if (c.outcome == Outcome::MovedAside) {
         EXPECT_EQ(warnings.size(), 1u) << run.output;
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_NE(warnings.front().find(aside.front().string()), std::string::npos) << warnings.front();
+        EXPECT_NE(warnings.front().find(aside.front().string()), std::string::npos)
+            << warnings.front();
         EXPECT_EQ(readBytes(aside.front()), before) << "the bad file is kept byte for byte";
         // The fresh store is a sound file holding this run's progress.
         const auto stored = readProgress(db);
@@ -218,8 +231,8 @@ TEST_P(StoreRecovery, TheGamePlaysAndNothingIsLostSilently) {
     if (c.readableLater) {
         // Nothing was lost: with write access back, the game reads the file's own values.
         const fs::path again = out / "again.json";
-        const GameRun later = runGame({"--headless", "--frames", "5", "--data-dir", data.string(), "--report",
-                                       again.string()},
+        const GameRun later = runGame({"--headless", "--frames", "5", "--data-dir", data.string(),
+                                       "--report", again.string()},
                                       asNobody);
         ASSERT_EQ(later.code, 0) << later.output;
         std::ifstream laterIn(again);

@@ -35,6 +35,8 @@ constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
 Renderer::Renderer(void* nativeRenderer)
     : native_(nativeRenderer), alive_(std::make_shared<bool>(true)) {
     SDL_SetRenderDrawBlendMode(sdl(native_), SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    blitQuads_ = SDL_GetRendererInfo(sdl(native_), &info) == 0 && info.name && std::string_view(info.name) == "software";
     outHeight_ = static_cast<float>(height());
     sprites_ = std::make_unique<SpriteCache>(*this);
     text_ = std::make_unique<TextRenderer>(*this);
@@ -92,9 +94,11 @@ void Renderer::flush() {
     if (indices_.empty()) return;
     static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
     SDL_Texture* tex = batchTexture_ ? static_cast<SDL_Texture*>(batchTexture_->native()) : nullptr;
-    if (SDL_RenderGeometry(sdl(native_), tex, reinterpret_cast<const SDL_Vertex*>(vertices_.data()),
-                           static_cast<int>(vertices_.size()), indices_.data(),
-                           static_cast<int>(indices_.size())) != 0) {
+    const int rc = blitQuads_ ? flushAsBlits(tex)
+                              : SDL_RenderGeometry(sdl(native_), tex, reinterpret_cast<const SDL_Vertex*>(vertices_.data()),
+                                                   static_cast<int>(vertices_.size()), indices_.data(),
+                                                   static_cast<int>(indices_.size()));
+    if (rc != 0) {
         static bool warned = false;
         if (!warned) {
             warned = true;
@@ -104,6 +108,87 @@ void Renderer::flush() {
     ++stats_.drawCalls;
     vertices_.clear();
     indices_.clear();
+}
+
+// The software renderer fills triangles pixel by pixel through a general rasteriser, several
+// times slower than its scaled (and rotated) blits. On it each queued quad goes out as one
+// blit, or as a rect fill when untextured and upright; lone triangles still go as geometry.
+int Renderer::flushAsBlits(void* nativeTexture) {
+    SDL_Renderer* r = sdl(native_);
+    auto* tex = static_cast<SDL_Texture*>(nativeTexture);
+    const float tw = batchTexture_ ? static_cast<float>(batchTexture_->width()) : 0.0f;
+    const float th = batchTexture_ ? static_cast<float>(batchTexture_->height()) : 0.0f;
+    int rc = 0;
+    size_t triFrom = 0, triTo = 0;  // a run of lone triangles waiting, indices [triFrom, triTo)
+    auto sendTriangles = [&]() {
+        if (triTo > triFrom) {
+            if (tex) {
+                SDL_SetTextureColorMod(tex, 255, 255, 255);
+                SDL_SetTextureAlphaMod(tex, 255);
+            }
+            rc |= SDL_RenderGeometry(r, tex, reinterpret_cast<const SDL_Vertex*>(vertices_.data()),
+                                     static_cast<int>(vertices_.size()), indices_.data() + triFrom,
+                                     static_cast<int>(triTo - triFrom));
+        }
+        triFrom = triTo;
+    };
+    const size_t n = indices_.size();
+    for (size_t k = 0; k + 2 < n;) {
+        const int i0 = indices_[k];
+        // queueQuad writes four fresh vertices and (0 1 2, 0 2 3); queueTriangle three and (0 1 2).
+        const bool quad = k + 5 < n && indices_[k + 3] == i0 && indices_[k + 1] == i0 + 1 &&
+                          indices_[k + 2] == i0 + 2 && indices_[k + 4] == i0 + 2 && indices_[k + 5] == i0 + 3;
+        if (!quad) {
+            if (triTo != k) triFrom = k;
+            k += 3;
+            triTo = k;
+            continue;
+        }
+        sendTriangles();
+        k += 6;
+        triFrom = triTo = k;
+        const Vertex* v = &vertices_[static_cast<size_t>(i0)];
+        // Corners in SDL's pixels (y down): bottom-left, bottom-right, top-right, top-left.
+        const float ex = v[1].x - v[0].x, ey = v[1].y - v[0].y;
+        const float fx = v[3].x - v[0].x, fy = v[3].y - v[0].y;
+        const float w = std::sqrt(ex * ex + ey * ey), h = std::sqrt(fx * fx + fy * fy);
+        const float cx = (v[0].x + v[2].x) * 0.5f, cy = (v[0].y + v[2].y) * 0.5f;
+        const double angle = std::atan2(ey, ex) * 180.0 / std::numbers::pi;
+        const bool upright = std::fabs(ey) < 1e-3f && ex > 0.0f && std::fabs(fx) < 1e-3f && fy < 0.0f;
+        const SDL_FRect dst{cx - w * 0.5f, cy - h * 0.5f, w, h};
+        if (!tex) {
+            if (!upright) {
+                const int quadIdx[6] = {i0, i0 + 1, i0 + 2, i0, i0 + 2, i0 + 3};
+                rc |= SDL_RenderGeometry(r, nullptr, reinterpret_cast<const SDL_Vertex*>(vertices_.data()),
+                                         static_cast<int>(vertices_.size()), quadIdx, 6);
+                continue;
+            }
+            SDL_SetRenderDrawColor(r, v[0].r, v[0].g, v[0].b, v[0].a);
+            rc |= SDL_RenderFillRectF(r, &dst);
+            continue;
+        }
+        // The blit turns by the angle of the bottom edge, so corner 0 lands on the rect's left
+        // edge; a quad with mirrored corners has corner 0 on its top edge instead.
+        const bool cornerZeroOnTop = ex * fy - ey * fx > 0.0f;
+        int flip = SDL_FLIP_NONE;
+        const float u0 = v[0].u, u1 = v[1].u, vBottom = v[0].v, vTop = v[3].v;
+        if (u1 < u0) flip |= SDL_FLIP_HORIZONTAL;
+        if (cornerZeroOnTop ? vBottom > vTop : vTop > vBottom) flip |= SDL_FLIP_VERTICAL;
+        const float uLo = std::min(u0, u1), uHi = std::max(u0, u1);
+        const float vLo = std::min(vTop, vBottom), vHi = std::max(vTop, vBottom);
+        const int sx = static_cast<int>(std::lround(uLo * tw)), sy = static_cast<int>(std::lround(vLo * th));
+        const SDL_Rect src{sx, sy, std::max(1, static_cast<int>(std::lround(uHi * tw)) - sx),
+                           std::max(1, static_cast<int>(std::lround(vHi * th)) - sy)};
+        SDL_SetTextureColorMod(tex, v[0].r, v[0].g, v[0].b);
+        SDL_SetTextureAlphaMod(tex, v[0].a);
+        rc |= SDL_RenderCopyExF(r, tex, &src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
+    sendTriangles();
+    if (tex) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+    }
+    return rc;
 }
 
 void Renderer::switchTexture(const Texture* texture) {

@@ -110,6 +110,8 @@ public:
     Color pixel(int x, int y);
 
     void* native() const { return native_; }
+    // True on SDL's software renderer, where queued quads are sent as blits (see flush()).
+    bool blitsQuads() const { return blitQuads_; }
 
 private:
     struct Vertex {
@@ -121,6 +123,7 @@ private:
     void queueTriangle(const Vec2& a, const Vec2& b, const Vec2& c, Color color);
     void switchTexture(const Texture* texture);
     void applyClip();
+    int flushAsBlits(void* nativeTexture);
 
     void queueLocalRect(const Texture* texture, const Quad& quad, Vec2 lo, Vec2 hi, Vec2 uvLo,
                         Vec2 uvHi, float cosA, float sinA);
@@ -136,6 +139,7 @@ private:
     RenderStats stats_;
     RenderStats lastStats_;
     float outHeight_ = 0.0f;  // target height, for the flip to SDL's top-left origin
+    bool blitQuads_ = false;  // the software renderer: quads as blits, not triangles
 };
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "engine/audio/WavCodec.h"
+#include "engine/core/Log.h"
 
 // stb_vorbis is compiled here and nowhere else. It is C written for C compilers, so its
 // warnings are not ours to fix.
@@ -27,6 +28,11 @@ bool endsWith(const std::string& s, const std::string& suffix) {
 
 }  // namespace
 
+struct AudioClip::Deferred {
+    std::string path;
+    WavLayout layout;
+};
+
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples)
     : name_(std::move(name)),
       sampleRate_(sampleRate),
@@ -36,7 +42,35 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
         throw std::invalid_argument("AudioClip '" + name_ + "': bad format");
     }
     samples_.resize(samples_.size() - samples_.size() % size_t(channels_));
+    frames_ = samples_.size() / size_t(channels_);
 }
+
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, size_t frames,
+                     std::unique_ptr<Deferred> deferred)
+    : name_(std::move(name)),
+      sampleRate_(sampleRate),
+      channels_(channels),
+      frames_(frames),
+      deferred_(std::move(deferred)),
+      loaded_(false) {}
+
+AudioClip::~AudioClip() = default;
+
+const std::vector<int16_t>& AudioClip::samples() const {
+    if (deferred_) {
+        std::call_once(read_, [this] {
+            std::string error;
+            if (!WavCodec::readSamples(deferred_->path, deferred_->layout, samples_, error)) {
+                samples_.clear();
+                logWarning("audio clip '" + name_ + "' plays silent: " + error);
+            }
+            loaded_.store(true, std::memory_order_release);
+        });
+    }
+    return samples_;
+}
+
+bool AudioClip::samplesLoaded() const { return loaded_.load(std::memory_order_acquire); }
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& path, const std::string& name,
                                            std::string& error) {
@@ -48,9 +82,18 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& path, const std::s
 
 std::shared_ptr<AudioClip> AudioClip::loadWav(const std::string& path, const std::string& name,
                                               std::string& error) {
-    PcmBuffer pcm;
-    if (!WavCodec::readFile(path, pcm, error)) return nullptr;
-    return std::make_shared<AudioClip>(name, pcm.sampleRate, pcm.channels, std::move(pcm.samples));
+    WavLayout layout;
+    if (!WavCodec::readLayout(path, layout, error)) return nullptr;
+    if (layout.dataBytes > kReadOnUseBytes) {
+        auto deferred = std::make_unique<Deferred>();
+        deferred->path = path;
+        deferred->layout = layout;
+        return std::shared_ptr<AudioClip>(
+            new AudioClip(name, layout.sampleRate, layout.channels, layout.frameCount(), std::move(deferred)));
+    }
+    std::vector<int16_t> samples;
+    if (!WavCodec::readSamples(path, layout, samples, error)) return nullptr;
+    return std::make_shared<AudioClip>(name, layout.sampleRate, layout.channels, std::move(samples));
 }
 
 std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::string& path, const std::string& name,

@@ -1,7 +1,14 @@
 #pragma once
 // A decoded sound: interleaved 16-bit samples, mono or stereo, with a name.
+//
+// A long WAV file (music) is read when its samples are first asked for, not when it is
+// loaded: its format and length are known from the file's headers at once, and a scene that
+// names a track it never plays holds none of it. If the file can no longer be read by then,
+// the clip logs a warning and has no samples (it plays as silence).
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,6 +17,7 @@ namespace eng {
 class AudioClip {
 public:
     AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples);
+    ~AudioClip();
 
     // Loads a .wav (16-bit PCM) or .ogg (Vorbis) file, chosen by extension. Returns nullptr and
     // sets error ("path: reason") when the file is missing or malformed.
@@ -20,18 +28,31 @@ public:
     static std::shared_ptr<AudioClip> loadOgg(const std::string& path, const std::string& name,
                                               std::string& error);
 
+    // WAV files with more sample bytes than this are read on first use.
+    static constexpr size_t kReadOnUseBytes = 512 * 1024;
+
     const std::string& name() const { return name_; }
     int sampleRate() const { return sampleRate_; }
     int channels() const { return channels_; }
-    size_t frameCount() const { return samples_.size() / size_t(channels_); }
+    size_t frameCount() const { return frames_; }
     double lengthSeconds() const { return double(frameCount()) / sampleRate_; }
-    const std::vector<int16_t>& samples() const { return samples_; }
+    // Safe to call from any thread; the first call of a clip read on use reads the file.
+    const std::vector<int16_t>& samples() const;
+    // False while a clip read on use has not been read yet (true after a failed read too).
+    bool samplesLoaded() const;
 
 private:
+    struct Deferred;
+    AudioClip(std::string name, int sampleRate, int channels, size_t frames, std::unique_ptr<Deferred> deferred);
+
     std::string name_;
     int sampleRate_;
     int channels_;
-    std::vector<int16_t> samples_;
+    size_t frames_ = 0;
+    std::unique_ptr<Deferred> deferred_;  // null once read, or for clips made from samples
+    mutable std::once_flag read_;
+    mutable std::vector<int16_t> samples_;
+    mutable std::atomic<bool> loaded_{true};
 };
 
 }  // namespace eng

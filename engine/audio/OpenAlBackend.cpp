@@ -195,7 +195,7 @@ void OpenAlBackend::setClip(VoiceId voice, std::shared_ptr<const AudioClip> clip
     it->second.pending.reset();
     // The device keeps its own copy of every uploaded clip. Long clips (music) are uploaded
     // when first played, so the tracks a scene sets up but never plays cost no second copy.
-    if (clip && clip->samples().size() * sizeof(int16_t) > kUploadOnPlayBytes &&
+    if (clip && clip->frameCount() * size_t(clip->channels()) * sizeof(int16_t) > kUploadOnPlayBytes &&
         impl_->buffers.find(clip.get()) == impl_->buffers.end()) {
         alSourcei(s, AL_BUFFER, 0);
         it->second.clip = clip.get();

@@ -1,5 +1,6 @@
 #include "engine/audio/WavCodec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -30,12 +31,18 @@ bool tagIs(const uint8_t* p, const char* tag) {
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
-}  // namespace
 
-bool WavCodec::decode(const std::vector<uint8_t>& bytes, PcmBuffer& out, std::string& error) {
-    const size_t size = bytes.size();
-    const uint8_t* d = bytes.data();
-    if (size < 12 || !tagIs(d, "RIFF") || !tagIs(d + 8, "WAVE")) {
+// Walks the chunks of a file of fileSize bytes of which the first `have` are in d, up to the
+// data chunk. Sets needMore when a header lies beyond what is at hand.
+bool findLayout(const uint8_t* d, size_t have, uint64_t fileSize, WavLayout& out, std::string& error,
+                bool& needMore) {
+    needMore = false;
+    const uint64_t size = fileSize;
+    if (have < 12 || !tagIs(d, "RIFF") || !tagIs(d + 8, "WAVE")) {
+        if (have < 12 && fileSize >= 12) {
+            needMore = true;
+            return false;
+        }
         error = "not a RIFF/WAVE file";
         return false;
     }
@@ -44,11 +51,15 @@ bool WavCodec::decode(const std::vector<uint8_t>& bytes, PcmBuffer& out, std::st
     uint32_t rate = 0;
     uint16_t bits = 0;
     uint16_t blockAlign = 0;
-    size_t pos = 12;
+    uint64_t pos = 12;
     while (pos + 8 <= size) {
+        if (pos + 8 > have) {
+            needMore = true;
+            return false;
+        }
         const uint8_t* chunk = d + pos;
         const uint32_t chunkSize = readU32(chunk + 4);
-        const size_t body = pos + 8;
+        const uint64_t body = pos + 8;
         if (chunkSize > size - body) {
             error = tagIs(chunk, "data")
                         ? "data chunk is truncated (" + std::to_string(size - body) + " of " +
@@ -62,12 +73,17 @@ bool WavCodec::decode(const std::vector<uint8_t>& bytes, PcmBuffer& out, std::st
                 error = "fmt chunk too short";
                 return false;
             }
-            uint16_t format = readU16(d + body);
-            channels = readU16(d + body + 2);
-            rate = readU32(d + body + 4);
-            blockAlign = readU16(d + body + 12);
-            bits = readU16(d + body + 14);
-            if (format == kFormatExtensible && chunkSize >= 26) format = readU16(d + body + 24);
+            if (body + std::min<uint32_t>(chunkSize, 26) > have) {
+                needMore = true;
+                return false;
+            }
+            const uint8_t* f = d + body;
+            uint16_t format = readU16(f);
+            channels = readU16(f + 2);
+            rate = readU32(f + 4);
+            blockAlign = readU16(f + 12);
+            bits = readU16(f + 14);
+            if (format == kFormatExtensible && chunkSize >= 26) format = readU16(f + 24);
             if (format != kFormatPcm) {
                 error = "unsupported sample format " + std::to_string(format) +
                         " (only integer PCM is read)";
@@ -103,19 +119,10 @@ bool WavCodec::decode(const std::vector<uint8_t>& bytes, PcmBuffer& out, std::st
                         " is not a whole number of sample frames";
                 return false;
             }
-            PcmBuffer pcm;
-            pcm.sampleRate = int(rate);
-            pcm.channels = channels;
-            pcm.samples.resize(chunkSize / 2);
-            if constexpr (std::endian::native == std::endian::little) {
-                // The file's byte order: the samples copy as they are.
-                std::memcpy(pcm.samples.data(), d + body, pcm.samples.size() * 2);
-            } else {
-                for (size_t i = 0; i < pcm.samples.size(); ++i) {
-                    pcm.samples[i] = int16_t(readU16(d + body + 2 * i));
-                }
-            }
-            out = std::move(pcm);
+            out.sampleRate = int(rate);
+            out.channels = channels;
+            out.dataOffset = body;
+            out.dataBytes = chunkSize;
             return true;
         }
         // Chunks are padded to an even size.
@@ -123,6 +130,64 @@ bool WavCodec::decode(const std::vector<uint8_t>& bytes, PcmBuffer& out, std::st
     }
     error = haveFormat ? "no data chunk" : "no fmt chunk";
     return false;
+}
+
+void fromFileOrder(std::vector<int16_t>& samples) {
+    if constexpr (std::endian::native != std::endian::little) {
+        for (int16_t& s : samples) {
+            const auto u = uint16_t(s);
+            s = int16_t(uint16_t(u >> 8 | u << 8));
+        }
+    }
+}
+
+// How much of a file is read to find its chunk headers before reading the samples.
+constexpr size_t kHeaderReadAhead = 4096;
+
+bool readHeaders(std::ifstream& in, const std::string& path, uint64_t& fileSize, WavLayout& layout,
+                 std::string& error) {
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0) {
+        error = path + ": cannot read";
+        return false;
+    }
+    fileSize = uint64_t(size);
+    std::vector<uint8_t> head(std::min<uint64_t>(fileSize, kHeaderReadAhead));
+    for (;;) {
+        in.seekg(0, std::ios::beg);
+        in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+        if (in.gcount() != std::streamsize(head.size())) {
+            error = path + ": cannot read";
+            return false;
+        }
+        std::string why;
+        bool needMore = false;
+        if (findLayout(head.data(), head.size(), fileSize, layout, why, needMore)) return true;
+        if (!needMore || head.size() >= fileSize) {
+            error = path + ": " + (why.empty() ? std::string("not a RIFF/WAVE file") : why);
+            return false;
+        }
+        // Long chunks before the samples: read further ahead.
+        head.resize(std::min<uint64_t>(fileSize, uint64_t(head.size()) * 8));
+    }
+}
+
+}  // namespace
+
+bool WavCodec::decode(const std::vector<uint8_t>& bytes, PcmBuffer& out, std::string& error) {
+    WavLayout layout;
+    bool needMore = false;
+    if (!findLayout(bytes.data(), bytes.size(), bytes.size(), layout, error, needMore)) return false;
+    PcmBuffer pcm;
+    pcm.sampleRate = layout.sampleRate;
+    pcm.channels = layout.channels;
+    pcm.samples.resize(size_t(layout.dataBytes / 2));
+    std::memcpy(pcm.samples.data(), bytes.data() + layout.dataOffset, pcm.samples.size() * 2);
+    fromFileOrder(pcm.samples);
+    out = std::move(pcm);
+    return true;
 }
 
 std::vector<uint8_t> WavCodec::encode(const PcmBuffer& pcm) {
@@ -147,26 +212,53 @@ std::vector<uint8_t> WavCodec::encode(const PcmBuffer& pcm) {
 }
 
 bool WavCodec::readFile(const std::string& path, PcmBuffer& out, std::string& error) {
+    WavLayout layout;
+    if (!readLayout(path, layout, error)) return false;
+    PcmBuffer pcm;
+    pcm.sampleRate = layout.sampleRate;
+    pcm.channels = layout.channels;
+    if (!readSamples(path, layout, pcm.samples, error)) return false;
+    out = std::move(pcm);
+    return true;
+}
+
+bool WavCodec::readLayout(const std::string& path, WavLayout& out, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot open";
         return false;
     }
-    // One read of the whole file: music clips are megabytes, too many to read a byte at a time.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    if (!bytes.empty()) in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (size < 0 || (!bytes.empty() && in.gcount() != static_cast<std::streamsize>(bytes.size()))) {
+    uint64_t fileSize = 0;
+    return readHeaders(in, path, fileSize, out, error);
+}
+
+bool WavCodec::readSamples(const std::string& path, const WavLayout& layout, std::vector<int16_t>& out,
+                           std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot open";
+        return false;
+    }
+    // The file must still have the layout it was read with.
+    uint64_t fileSize = 0;
+    WavLayout now;
+    if (!readHeaders(in, path, fileSize, now, error)) return false;
+    if (now.dataOffset != layout.dataOffset || now.dataBytes != layout.dataBytes ||
+        now.channels != layout.channels || now.sampleRate != layout.sampleRate) {
+        error = path + ": the file changed since it was first read";
+        return false;
+    }
+    // One read of the samples into their buffer: music clips are megabytes.
+    std::vector<int16_t> samples(size_t(layout.dataBytes / 2));
+    in.clear();
+    in.seekg(std::streamoff(layout.dataOffset), std::ios::beg);
+    if (!samples.empty()) in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * 2));
+    if (!samples.empty() && in.gcount() != std::streamsize(samples.size() * 2)) {
         error = path + ": cannot read";
         return false;
     }
-    std::string why;
-    if (!decode(bytes, out, why)) {
-        error = path + ": " + why;
-        return false;
-    }
+    fromFileOrder(samples);
+    out = std::move(samples);
     return true;
 }
 

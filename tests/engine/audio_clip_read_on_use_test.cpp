@@ -1,0 +1,172 @@
+// Long WAV clips are read on first use: their format and length come from the headers, the
+// samples arrive intact at the first samples() call (from any thread), and a file that went
+// away meanwhile gives a silent clip instead of a crash. The header walk reads a little of the
+// file ahead and must still find samples behind long chunks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/WavCodec.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+using eng::AudioClip;
+using eng::PcmBuffer;
+using eng::WavCodec;
+
+PcmBuffer pcmOf(int channels, size_t frames) {
+    PcmBuffer p;
+    p.sampleRate = 44100;
+    p.channels = channels;
+    p.samples.resize(frames * size_t(channels));
+    for (size_t i = 0; i < p.samples.size(); ++i) p.samples[i] = int16_t(int(i * 2654435761u % 65536) - 32768);
+    return p;
+}
+
+std::vector<uint8_t> withChunkBeforeData(const PcmBuffer& pcm, size_t listBytes) {
+    // RIFF header and fmt chunk (36 bytes), then a LIST chunk, then the data chunk.
+    const std::vector<uint8_t> plain = WavCodec::encode(pcm);
+    std::vector<uint8_t> out(plain.begin(), plain.begin() + 36);
+    const uint8_t tag[4] = {'L', 'I', 'S', 'T'};
+    out.insert(out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(listBytes >> (8 * i)));
+    out.insert(out.end(), listBytes, uint8_t{'x'});
+    if (listBytes % 2) out.push_back(0);  // chunks are padded to an even size
+    out.insert(out.end(), plain.begin() + 36, plain.end());
+    const uint32_t riff = uint32_t(out.size() - 8);
+    for (int i = 0; i < 4; ++i) out[4 + size_t(i)] = uint8_t(riff >> (8 * i));
+    return out;
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST(AudioClipReadOnUse, LongClipsWaitForTheirFirstUseShortOnesDoNot) {
+    testsupport::ScratchDir dir("ds_clip");
+    struct Case {
+        const char* what;
+        int channels;
+        size_t frames;
+        bool readAtOnce;
+    };
+    const Case cases[] = {
+        {"short stereo effect", 2, 20000, true},
+        {"just under the limit", 1, AudioClip::kReadOnUseBytes / 2, true},
+        {"just over the limit", 1, AudioClip::kReadOnUseBytes / 2 + 1, false},
+        {"long stereo music", 2, 400000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PcmBuffer pcm = pcmOf(c.channels, c.frames);
+        const std::string path = dir.file(std::string(c.what) + ".wav");
+        std::string error;
+        ASSERT_TRUE(WavCodec::writeFile(path, pcm, error)) << error;
+        auto clip = AudioClip::load(path, "clip", error);
+        ASSERT_TRUE(clip) << error;
+        EXPECT_EQ(clip->samplesLoaded(), c.readAtOnce);
+        EXPECT_EQ(clip->frameCount(), c.frames);
+        EXPECT_EQ(clip->channels(), c.channels);
+        EXPECT_EQ(clip->sampleRate(), 44100);
+        EXPECT_EQ(clip->samples(), pcm.samples);
+        EXPECT_TRUE(clip->samplesLoaded());
+    }
+}
+
+TEST(AudioClipReadOnUse, ThreadsAskingTogetherGetTheSameSamples) {
+    testsupport::ScratchDir dir("ds_clip");
+    const PcmBuffer pcm = pcmOf(2, 300000);
+    const std::string path = dir.file("music.wav");
+    std::string error;
+    ASSERT_TRUE(WavCodec::writeFile(path, pcm, error)) << error;
+    auto clip = AudioClip::load(path, "music", error);
+    ASSERT_TRUE(clip) << error;
+    ASSERT_FALSE(clip->samplesLoaded());
+    std::vector<const std::vector<int16_t>*> seen(4, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&, i] { seen[i] = &clip->samples(); });
+    for (auto& t : threads) t.join();
+    for (const auto* s : seen) {
+        ASSERT_EQ(s, seen[0]);
+    }
+    EXPECT_EQ(*seen[0], pcm.samples);
+}
+
+TEST(AudioClipReadOnUse, AFileGoneOrChangedBeforeFirstUsePlaysSilent) {
+    testsupport::ScratchDir dir("ds_clip");
+    struct Case {
+        const char* what;
+        bool remove;  // else: replaced by a shorter file
+    };
+    for (const Case c : {Case{"removed", true}, Case{"replaced by a shorter one", false}}) {
+        SCOPED_TRACE(c.what);
+        const PcmBuffer pcm = pcmOf(2, 300000);
+        const std::string path = dir.file("music.wav");
+        std::string error;
+        ASSERT_TRUE(WavCodec::writeFile(path, pcm, error)) << error;
+        auto clip = AudioClip::load(path, "music", error);
+        ASSERT_TRUE(clip) << error;
+        if (c.remove) {
+            std::filesystem::remove(path);
+        } else {
+            ASSERT_TRUE(WavCodec::writeFile(path, pcmOf(2, 1000), error)) << error;
+        }
+        EXPECT_TRUE(clip->samples().empty());
+        EXPECT_EQ(clip->frameCount(), 300000u) << "the length stays what the headers said";
+        EXPECT_TRUE(clip->samplesLoaded());
+    }
+}
+
+TEST(AudioClipReadOnUse, HeadersAreFoundBehindLongChunksAndBrokenOnesAreNamed) {
+    testsupport::ScratchDir dir("ds_clip");
+    const PcmBuffer pcm = pcmOf(1, 5000);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* error;  // empty: reads
+    };
+    std::vector<uint8_t> truncated = withChunkBeforeData(pcm, 100);
+    truncated.resize(truncated.size() - 10);
+    std::vector<uint8_t> runaway = withChunkBeforeData(pcm, 100);
+    runaway[36 + 4] = 0xff;  // the LIST chunk claims more than the file holds
+    runaway[36 + 5] = 0xff;
+    runaway[36 + 6] = 0xff;
+    const Case cases[] = {
+        {"plain", WavCodec::encode(pcm), ""},
+        {"a small chunk first", withChunkBeforeData(pcm, 100), ""},
+        {"a chunk longer than the read-ahead first", withChunkBeforeData(pcm, 20000), ""},
+        {"an odd-sized chunk first", withChunkBeforeData(pcm, 4095), ""},
+        {"samples cut short", truncated, "data chunk is truncated"},
+        {"a chunk running past the end", runaway, "runs past the end of the file"},
+        {"not a WAV file", std::vector<uint8_t>(64, uint8_t{'z'}), "not a RIFF/WAVE file"},
+        {"a few bytes", std::vector<uint8_t>(5, uint8_t{'R'}), "not a RIFF/WAVE file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file("clip.wav");
+        writeBytes(path, c.bytes);
+        PcmBuffer out;
+        std::string error;
+        const bool ok = WavCodec::readFile(path, out, error);
+        if (*c.error == '\0') {
+            ASSERT_TRUE(ok) << error;
+            EXPECT_EQ(out.samples, pcm.samples);
+            // The in-memory decoder agrees with the file reader.
+            PcmBuffer decoded;
+            ASSERT_TRUE(WavCodec::decode(c.bytes, decoded, error)) << error;
+            EXPECT_EQ(decoded.samples, pcm.samples);
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_EQ(error.rfind(path, 0), 0u) << "the message starts with the file: " << error;
+        }
+    }
+}
+
+}  // namespace

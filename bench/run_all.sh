@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Runs the floor (ds_floor, plain SDL2 + Box2D) and the game (dropshaft) side by side on the
+# same content and prints the table of game / floor ratios (also written to $OUT).
+#
+#   bench/run_all.sh [BUILD_DIR]        default build/perf (RelWithDebInfo, see RESULTS.md)
+#   RUNS=5 SCENE=5 SCREEN=1080x1920 bench/run_all.sh
+#
+# Needs a build of dropshaft, ds_capture, ds_floor and ds_bench. Windows run under Xvfb (the
+# script starts one server for the whole run unless DISPLAY is set). Each figure is the median
+# of RUNS runs.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build/perf}" && pwd)"
+runs="${RUNS:-3}"
+scene="${SCENE:-5}"
+screen="${SCREEN:-1080x1920}"
+frames="${FRAMES:-600}"          # headless frames
+wframes="${WINDOW_FRAMES:-240}"  # frames in a window
+out="${OUT:-$build/bench/run_all.md}"
+
+game="$build/app/dropshaft"
+floor="$build/bench/floor/ds_floor"
+capture="$build/bench/ds_capture"
+dsbench="$build/bench/ds_bench"
+for p in "$game" "$floor" "$capture" "$dsbench"; do
+  [ -x "$p" ] || { echo "run_all: $p is missing; build it first (cmake --build $build)" >&2; exit 1; }
+done
+
+if [ -z "${DISPLAY:-}" ]; then
+  command -v xvfb-run >/dev/null || { echo "run_all: xvfb-run is missing (scripts/setup installs it)" >&2; exit 1; }
+  exec xvfb-run -a -s "-screen 0 1280x2000x24" "$0" "$@"
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy SDL_RENDER_BATCHING=1
+echo "run_all: $(date -u +%FT%TZ), load $(cut -d' ' -f1-3 /proc/loadavg), $runs runs, scene $scene, $screen" >&2
+
+# The content: one frame of the level, taken from the game itself.
+"$capture" --scene "$scene" --screen "$screen" --frames 600 --out "$work/content.json" >&2
+
+ms_now() { date +%s%N; }
+# A whole process with one presented frame, wall clock from exec to exit (ms).
+wall() {
+  local t0 t1
+  t0=$(ms_now)
+  "$@" >/dev/null 2>&1
+  t1=$(ms_now)
+  echo $(( (t1 - t0) / 1000000 ))
+}
+
+for r in $(seq 1 "$runs"); do
+  echo "run_all: run $r of $runs" >&2
+  "$floor" --content "$work/content.json" --mode headless --frames "$frames" --report "$work/floor_headless_$r.json"
+  rm -rf "$work/data" && mkdir "$work/data"
+  "$game" --headless --scene "$scene" --frames "$frames" --screen "$screen" --data-dir "$work/data" \
+    --report "$work/game_headless_$r.json" >/dev/null 2>&1
+  for mode in gl software; do
+    drv=opengl; [ "$mode" = software ] && drv=software
+    for draw in copy geometry; do
+      "$floor" --content "$work/content.json" --mode "$mode" --draw "$draw" --frames "$wframes" \
+        --report "$work/floor_${mode}_${draw}_$r.json"
+    done
+    rm -rf "$work/data" && mkdir "$work/data"
+    SDL_RENDER_DRIVER=$drv "$game" --scene "$scene" --frames "$wframes" --screen "$screen" --data-dir "$work/data" \
+      --report "$work/game_${mode}_$r.json" >/dev/null 2>&1
+  done
+  rm -rf "$work/data" && mkdir "$work/data"
+  echo "$(SDL_RENDER_DRIVER=opengl wall "$game" --scene "$scene" --frames 1 --screen "$screen" --data-dir "$work/data")" \
+    > "$work/game_wall_$r.txt"
+  echo "$(wall "$floor" --content "$work/content.json" --mode gl --frames 1 --switches 0)" > "$work/floor_wall_$r.txt"
+  # A scene change in the game: Level 1 played to its win and on to Level 2.
+  rm -rf "$work/data" && mkdir "$work/data"
+  "$game" --headless --scene 1 --seed 1 --input "$root/tests/data/e2e/level1_die_revive_win.txt" \
+    --data-dir "$work/data" --report "$work/game_switch_$r.json" >/dev/null 2>&1
+done
+
+# Heap allocations in steady frames, counted by the allocation hook of the benchmark build.
+"$dsbench" --benchmark_filter='BM_LevelFrame$|BM_LevelFrameRendered$' --benchmark_min_time=0.05 \
+  --benchmark_format=json > "$work/alloc.json" 2>/dev/null
+
+# Size: the stripped program and the assets it reads.
+strip -o "$work/dropshaft.stripped" "$game"
+strip -o "$work/ds_floor.stripped" "$floor"
+sizes="$(stat -c %s "$work/dropshaft.stripped") $(du -sb "$root/assets" | cut -f1) $(du -sb "$build/generated" | cut -f1) $(stat -c %s "$work/ds_floor.stripped")"
+
+python3 - "$work" "$runs" "$sizes" "$scene" "$screen" <<'PY' | tee "$out"
+import json, statistics, sys
+work, runs, sizes, scene, screen = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(), sys.argv[4], sys.argv[5]
+def load(name):
+    return [json.load(open(f"{work}/{name}_{r}.json")) for r in range(1, runs + 1)]
+def med(xs):
+    return statistics.median(xs)
+def txt(name):
+    return [float(open(f"{work}/{name}_{r}.txt").read()) for r in range(1, runs + 1)]
+fh, gh = load("floor_headless"), load("game_headless")
+rows = []
+def row(what, game, floor, target, unit, note=""):
+    ratio = game / floor if floor else float("inf")
+    ok = "-" if target is None else "met" if ratio <= target else "MISSED"
+    goal = "-" if target is None else f"<= {target}"
+    rows.append(f"| {what} | {game:.3f} {unit} | {floor:.3f} {unit} | {ratio:.2f} | {goal} | {ok} | {note} |")
+row("headless frame (mean)", med([j["frameTime"]["meanMs"] for j in gh]), med([j["frameTime"]["meanMs"] for j in fh]), 2.0, "ms",
+    "game: update + physics; floor: step + draw list")
+for mode in ("gl", "software"):
+    g = load(f"game_{mode}")
+    for draw in ("copy", "geometry"):
+        f = load(f"floor_{mode}_{draw}")
+        row(f"{mode} frame (mean), floor draws by {draw}", med([j["wholeFrameTime"]["meanMs"] for j in g]),
+            med([j["frameTime"]["meanMs"] for j in f]), 1.3, "ms",
+            f"p99 game {med([j['wholeFrameTime']['p99Ms'] for j in g]):.1f}, floor {med([j['frameTime']['p99Ms'] for j in f]):.1f}; "
+            f"draw calls game {g[0].get('drawCalls')}, floor {f[0]['drawCalls']}")
+ggl, fgl = load("game_gl"), load("floor_gl_copy")
+row("start-up to first presented frame (gl)", med([j["startupMs"] for j in ggl]), med([j["startupMs"] for j in fgl]), 1.5, "ms",
+    "in process: game from App::start, floor from main")
+row("process start to exit, one frame (gl)", med(txt("game_wall")), med(txt("floor_wall")), 1.5, "ms", "wall clock around the whole process")
+row("peak resident memory (gl)", med([j["peakResidentKb"] for j in ggl]) / 1024, med([j["peakResidentKb"] for j in fgl]) / 1024, 1.2, "MB")
+row("peak resident memory (headless)", med([j["peakResidentKb"] for j in gh]) / 1024, med([j["peakResidentKb"] for j in fh]) / 1024, 1.2, "MB")
+gs = load("game_switch")
+row("scene switch", med([j["sceneSwitchMs"] for j in gs]), med([j["sceneSwitch"]["medianMs"] for j in fh]), None, "ms",
+    "game: Level 1 to Level 2; floor: the world rebuilt from its file")
+alloc = json.load(open(f"{work}/alloc.json"))["benchmarks"]
+steady = {b["name"]: (b["news_steady"], b["steady_frames"]) for b in alloc}
+fnews = med([j["newsPerSteadyFrame"] for j in fh + load("floor_gl_copy")])
+print(f"Scene {scene} at {screen}, median of {runs} runs; frame times are wall clock from events to present, without the frame cap's sleep.\n")
+print("| Figure | Game | Floor | Game / floor | Target | Verdict | Notes |")
+print("|---|---|---|---|---|---|---|")
+print("\n".join(rows))
+print()
+for name, (news, frames_) in steady.items():
+    print(f"- allocations in steady frames, {name}: {int(news)} over {int(frames_)} frames (target 0); floor {fnews:.2f} per frame")
+b, a, gen, fl = (int(x) for x in sizes)
+print(f"- stripped dropshaft {b / 1e6:.2f} MB + assets/ {a / 1e6:.2f} MB = {(b + a) / 1e6:.2f} MB (target <= 5 MB); "
+      f"sounds synthesised at build time {gen / 1e6:.2f} MB; stripped ds_floor {fl / 1e6:.2f} MB")
+print(f"- content: {fh[0]['quads']} quads in {fh[0]['batches']} draw calls, {fh[0]['textures']} textures, {fh[0]['bodies']} bodies")
+PY

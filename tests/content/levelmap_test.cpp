@@ -1,7 +1,7 @@
 // The shipped menu's level map: every level of the build list has a node on a page of fifteen
 // in level order, the map opens on the reached level's page with that level marked, and a page
-// fits on portrait screens from 540 x 960 up without nodes overlapping each other, the title or
-// the page arrows.
+// fits on portrait screens from 540 x 960 up, and on landscape windows, without nodes
+// overlapping each other, the title or the page arrows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,7 +104,8 @@ TEST(LevelMapContent, OpensOnTheReachedPageWithTheLevelMarkedAndFitsTheScreen) {
         int width, height, reached;
     };
     const Case cases[] = {{540, 960, 1},    {540, 960, 20},   {540, 960, 46},
-                          {720, 1280, 31},  {1080, 1920, 15}, {1080, 2400, 16}};
+                          {720, 1280, 31},  {1080, 1920, 15}, {1080, 2400, 16},
+                          {1920, 1080, 8},  {1280, 720, 40}};  // landscape windows
     eng::setLogToStderr(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", reached " +
@@ -131,12 +132,12 @@ TEST(LevelMapContent, OpensOnTheReachedPageWithTheLevelMarkedAndFitsTheScreen) {
             ASSERT_EQ(map.shown(node), onPage) << node;
             if (!onPage) continue;
             const eng::Rect r = map.rectOf(node);
-            // On the screen, big enough for a finger, clear of the rest.
+            // On the screen, big enough to hit, clear of the rest.
             EXPECT_GE(r.x, 0.0f) << node;
             EXPECT_LE(r.x + r.width, static_cast<float>(c.width)) << node;
             EXPECT_GE(r.y, 0.0f) << node;
             EXPECT_LE(r.y + r.height, static_cast<float>(c.height)) << node;
-            EXPECT_GE(r.width, 90.0f) << node;
+            EXPECT_GE(r.width, 70.0f) << node;  // 100 px at 540 x 960, 75 at 1280 x 720
             for (const eng::Rect& other : nodes) EXPECT_FALSE(overlap(r, other)) << node;
             for (const eng::Rect& other : keepClear) EXPECT_FALSE(overlap(r, other)) << node;
             nodes.push_back(r);

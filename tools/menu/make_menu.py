@@ -549,6 +549,7 @@ def overlay():
         {"type": "Canvas", "sortOrder": 10},
         {"type": "CanvasScaler", "scaleMode": "ScaleWithScreenSize",
          "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0},
+        {"type": "CanvasFit", "scaler": "Overlay"},
     ], [
         screen("Loading", [
             node("Backdrop", [rect((0, 0), (0, 0), stretch=FULL),
@@ -664,6 +665,8 @@ def scene():
                 {"type": "Canvas", "sortOrder": 0},
                 {"type": "CanvasScaler", "scaleMode": "ScaleWithScreenSize",
                  "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0},
+                # Follows the width on portrait screens; wider windows keep the whole height.
+                {"type": "CanvasFit", "scaler": "Canvas"},
             ], [
                 main_menu(), workshop_screen(), level_map(levels), settings_panel(),
                 question("Reset Confirm", "Reset progress?",

@@ -39,7 +39,8 @@ std::string fromSettingsFile(const std::string& path) {
     nlohmann::json settings;
     try {
         settings = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Syntax errors, and numbers too big for a double ("1e400").
         logWarning("advertising: ignoring the settings file '" + path + "': " + e.what());
         return {};
     }

@@ -1,5 +1,6 @@
 #pragma once
 // Readers for the field types that scene files may set. Each returns false after ctx.fail().
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -28,6 +29,10 @@ template <>
 struct FieldCodec<int> {
     static bool read(const Json& v, int& out, LoadContext& ctx) {
         if (!v.is_number_integer()) return ctx.fail("expected a whole number");
+        // Above the signed range the library would wrap the number round to a negative one.
+        if (v.is_number_unsigned() && v.get<unsigned long long>() > INT32_MAX) {
+            return ctx.fail("number out of range");
+        }
         const auto n = v.get<long long>();
         if (n < INT32_MIN || n > INT32_MAX) return ctx.fail("number out of range");
         out = static_cast<int>(n);
@@ -86,7 +91,10 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool read(const Json& v, E& out, LoadContext& ctx) {
         const auto* members = TypeRegistry::global().enumMembers(std::type_index(typeid(E)));
         if (v.is_number_integer()) {
-            out = static_cast<E>(v.get<int>());
+            // Any number in the int range: a type may have values between its named members.
+            int n = 0;
+            if (!FieldCodec<int>::read(v, n, ctx)) return false;
+            out = static_cast<E>(n);
             return true;
         }
         if (!v.is_string() || !members) return ctx.fail("expected an enumeration member name");
@@ -101,8 +109,10 @@ template <class T>
 struct FieldCodec<std::vector<T>> {
     static bool read(const Json& v, std::vector<T>& out, LoadContext& ctx) {
         if (!v.is_array()) return ctx.fail("expected a list");
-        out.clear();
-        out.resize(v.size());
+        // The old elements may be the targets of fix-ups still to run (the list was read once
+        // already): they live on until then, and the new list gets storage of its own.
+        if (!out.empty()) ctx.keepUntilResolved(std::make_shared<std::vector<T>>(std::move(out)));
+        out = std::vector<T>(v.size());
         for (size_t i = 0; i < v.size(); ++i) {
             LoadContext::Scope s(ctx, i);
             if (!FieldCodec<T>::read(v[i], out[i], ctx)) return false;

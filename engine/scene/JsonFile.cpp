@@ -33,6 +33,13 @@ bool JsonFile::parse(std::string_view text, const std::string& label, Json& out,
             error = label + ": byte " + std::to_string(e.byte) + ": " + what;
         }
         return false;
+    } catch (const Json::exception& e) {
+        // Well-formed text the library still cannot hold, such as a number beyond a double
+        // ("1e400"): "[json.exception.out_of_range.406] number overflow parsing '1e400'".
+        std::string what = e.what();
+        const size_t end = what.find("] ");
+        error = label + ": $: " + (end != std::string::npos ? what.substr(end + 2) : what);
+        return false;
     }
 }
 

@@ -63,10 +63,12 @@ bool LoadContext::runDeferred() {
         if (!ok || failed()) {
             if (!failed()) fail("reference could not be resolved");
             deferred_.clear();
+            kept_.clear();
             return false;
         }
     }
     deferred_.clear();
+    kept_.clear();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // "file: json-path: message" errors), the fix-ups that resolve references once every object
 // exists, and where assets live.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     // The JSON path current at defer() time is restored while the fix-up runs.
     void defer(std::function<bool(LoadContext&)> fixup);
     bool runDeferred();
+    // Keeps storage alive until the fix-ups have run: a value read twice (a component's field,
+    // then an override of it) replaces storage that earlier fix-ups still point into.
+    void keepUntilResolved(std::shared_ptr<void> storage) { kept_.push_back(std::move(storage)); }
 
     // Object references. In a scene file a path names objects from the scene's roots
     // ("Canvas/Score"); in a template it is relative to the template's root ("." is the root,
@@ -67,6 +71,7 @@ private:
     std::string error_;
     std::vector<std::string> path_;
     std::vector<std::pair<std::vector<std::string>, std::function<bool(LoadContext&)>>> deferred_;
+    std::vector<std::shared_ptr<void>> kept_;
     std::vector<SceneObject*> roots_;
     bool templateScope_ = false;
 };

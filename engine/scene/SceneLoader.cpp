@@ -28,7 +28,9 @@ bool SceneLoader::loadAll() {
 bool SceneLoader::parse() {
     if (failed()) return false;
     if (parsed_) return true;
-    if (!JsonFile::read(path_, label_, doc_, error_)) return fail();
+    const bool read = text_ ? JsonFile::parse(*text_, label_, doc_, error_)
+                            : JsonFile::read(path_, label_, doc_, error_);
+    if (!read) return fail();
     parsed_ = true;
     if (!doc_.is_object()) {
         ctx_.fail("expected {\"name\": ..., \"objects\": [...]}");

@@ -7,6 +7,7 @@
 // reported as "file: json-path: message" and every object built so far is thrown away.
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
     explicit SceneLoader(const std::string& file, const std::string& assetRoot = defaultAssetRoot());
     SceneLoader(const SceneLoader&) = delete;
     SceneLoader& operator=(const SceneLoader&) = delete;
+
+    // Reads the scene from this text instead of the file, which still names it in messages.
+    // Call before parse(); for tools and checks that hold the data in memory.
+    void setText(std::string text) { text_ = std::move(text); }
 
     // Everything at once. Nothing is logged: the caller reports error().
     bool loadAll();
@@ -56,6 +61,7 @@ private:
 
     std::string path_;
     std::string label_;
+    std::optional<std::string> text_;
     LoadContext ctx_;
     Json doc_;
     std::string sceneName_;

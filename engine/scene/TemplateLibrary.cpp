@@ -33,6 +33,30 @@ std::shared_ptr<const Template> TemplateLibrary::get(const std::string& path, co
 
     Json doc;
     if (!JsonFile::read(full, label, doc, error)) return nullptr;
+    auto tmpl = check(full, label, assetRoot, std::move(doc), error);
+    if (tmpl) cache_[full] = tmpl;
+    return tmpl;
+}
+
+std::shared_ptr<const Template> TemplateLibrary::loadText(const std::string& path, std::string_view text,
+                                                          const std::string& assetRoot, std::string& error) {
+    const std::string full = JsonFile::resolve(path, assetRoot);
+    const std::string label = JsonFile::label(full, assetRoot);
+    cache_.erase(full);
+    Json doc;
+    if (!JsonFile::parse(text, label, doc, error)) return nullptr;
+    auto tmpl = check(full, label, assetRoot, std::move(doc), error);
+    if (tmpl) cache_[full] = tmpl;
+    return tmpl;
+}
+
+void TemplateLibrary::forget(const std::string& path, const std::string& assetRoot) {
+    cache_.erase(JsonFile::resolve(path, assetRoot));
+}
+
+std::shared_ptr<const Template> TemplateLibrary::check(const std::string& full, const std::string& label,
+                                                       const std::string& assetRoot, Json doc,
+                                                       std::string& error) {
     if (!doc.is_object()) {
         error = label + ": $: expected {\"object\": {...}}";
         return nullptr;
@@ -53,8 +77,6 @@ std::shared_ptr<const Template> TemplateLibrary::get(const std::string& path, co
     std::unique_ptr<SceneObject> trial = tmpl->build(error);
     loading_.erase(full);
     if (!trial) return nullptr;
-    trial.reset();
-    cache_[full] = tmpl;
     return tmpl;
 }
 

@@ -1,0 +1,5 @@
+// libFuzzer program for the template loader.
+#include "fuzz/FuzzMain.h"
+#include "fuzz/FuzzTargets.h"
+
+DS_FUZZ_TARGET(fuzz::runTemplate)

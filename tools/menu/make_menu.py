@@ -6,7 +6,8 @@
 
 The JSON it writes is the shipped data; change the tables or the layout here and run it again
 rather than editing the files by hand. The level map gets one button per level of
-assets/scenes/build_list.json, so run it again after adding a level.
+assets/scenes/build_list.json, fifteen (one band) to a page, so run it again after adding a
+level.
 
 Layout units: the main canvas is laid out for a 1080 x 1920 portrait screen and follows the
 screen width; the change-ball screen has a canvas of its own that follows the width against a

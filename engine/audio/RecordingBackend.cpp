@@ -19,6 +19,9 @@ void RecordingBackend::record(AudioEventType type, VoiceId voice, float value) {
     AudioEvent e{type, voice, {}, value, time_};
     auto it = voices_.find(voice);
     if (it != voices_.end() && it->second.clip) e.clip = it->second.clip->name();
+    // Bounded: dropping the older half in one go keeps the cost per event constant and the
+    // vector's storage the same from then on.
+    if (events_.size() >= kMaxEvents) events_.erase(events_.begin(), events_.begin() + kMaxEvents / 2);
     events_.push_back(std::move(e));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Headless audio: plays nothing, records every call as an event and tracks each voice's playback
 // position in simulated time (advanced by update), so a one-shot voice stops being "playing"
-// after its clip's length divided by its pitch.
+// after its clip's length divided by its pitch. The event log keeps the latest kMaxEvents
+// events (at least the latest half of that), so a long headless session does not grow with it.
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,9 @@ public:
         int playCount = 0;
     };
 
+    static constexpr size_t kMaxEvents = 4096;
+
+    // Oldest first; when the log is full, its older half is dropped.
     const std::vector<AudioEvent>& events() const { return events_; }
     void clearEvents() { events_.clear(); }
     // Events of one type, optionally for one voice only.

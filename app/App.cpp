@@ -152,12 +152,6 @@ bool App::start(std::string& error) {
     }
     firstSceneMs_ = scenes.lastSwapMs();
     swapsSeen_ = scenes.swapCount();
-    // Frame times are kept for the report: room for a long run up front, not per frame.
-    // Room for the run's frames up front (a steady frame then allocates nothing), within reason:
-    // a huge --frames must not ask for gigabytes before the first frame.
-    constexpr long kReservedFrames = 1L << 20;
-    frameMs_.reserve(static_cast<size_t>(std::min(options_.frames.value_or(1L << 16), kReservedFrames)));
-    wholeFrameMs_.reserve(frameMs_.capacity());
     lastTime_ = eng::monotonicSeconds();
     return true;
 }
@@ -189,7 +183,7 @@ bool App::step() {
 
     const double t0 = eng::monotonicSeconds();
     engine_->frame(delta);
-    frameMs_.push_back(static_cast<float>((eng::monotonicSeconds() - t0) * 1000.0));
+    frameMs_.add(static_cast<float>((eng::monotonicSeconds() - t0) * 1000.0));
     if (engine_->scenes().swapCount() != swapsSeen_) {
         swapsSeen_ = engine_->scenes().swapCount();
         longestSwitchMs_ = std::max(longestSwitchMs_, engine_->scenes().lastSwapMs());
@@ -204,7 +198,7 @@ bool App::step() {
     const bool lastFrame = finishFrameLimits();
     if (engine_->window() && (!options_.headless || lastFrame)) engine_->render();
     const double frameEnd = eng::monotonicSeconds();
-    wholeFrameMs_.push_back(static_cast<float>((frameEnd - now) * 1000.0));
+    wholeFrameMs_.add(static_cast<float>((frameEnd - now) * 1000.0));
     if (startupMs_ < 0.0) startupMs_ = (frameEnd - startEntry_) * 1000.0;
     if (!options_.headless) {
         // Cap the loop to the game's requested frame rate.
@@ -256,13 +250,8 @@ std::string App::reportJson() const {
     j["sceneIndex"] = world.sceneIndex();
     j["sceneName"] = world.sceneName();
     j["frames"] = framesRun_;
-    auto timeStats = [](std::vector<float> sorted, const char* measures) {
-        std::sort(sorted.begin(), sorted.end());
-        double mean = 0.0;
-        for (float f : sorted) mean += f;
-        if (!sorted.empty()) mean /= static_cast<double>(sorted.size());
-        const float p99 = sorted.empty() ? 0.0f : sorted[std::min(sorted.size() - 1, static_cast<size_t>(std::ceil(0.99 * sorted.size())) - 1)];
-        return nlohmann::json{{"meanMs", mean}, {"p99Ms", p99}, {"maxMs", sorted.empty() ? 0.0f : sorted.back()},
+    auto timeStats = [](const FrameTimes& t, const char* measures) {
+        return nlohmann::json{{"meanMs", t.meanMs()}, {"p99Ms", t.percentileMs(0.99)}, {"maxMs", t.maxMs()},
                               {"measures", measures}};
     };
     j["frameTime"] = timeStats(frameMs_, "update plus physics");

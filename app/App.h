@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FrameTimes.h"
 #include "app/Options.h"
 #include "engine/Engine.h"
 
@@ -52,8 +53,8 @@ private:
     std::unique_ptr<DevFlags> devFlags_;
     std::unique_ptr<SettingsStore> settingsStore_;
     std::unique_ptr<QuitRequest> quitRequest_;
-    std::vector<float> frameMs_;  // update + physics time of each frame
-    std::vector<float> wholeFrameMs_;  // events, update, render and present (no frame-cap sleep)
+    FrameTimes frameMs_;       // update + physics time of each frame
+    FrameTimes wholeFrameMs_;  // events, update, render and present (no frame-cap sleep)
     double startEntry_ = 0.0;     // monotonic seconds when start() was entered
     double startupMs_ = -1.0;     // start() entry to the end of the first frame
     double firstSceneMs_ = 0.0;   // building and swapping in the first scene

@@ -19,6 +19,9 @@ TTF_Font* ttf(void* p) { return static_cast<TTF_Font*>(p); }
 
 // Lines unused for this many frames give their texture back.
 constexpr uint64_t kLineKeepFrames = 120;
+// Beyond this many lines not drawn in a frame, idle lines go after kBusyKeepFrames instead.
+constexpr size_t kIdleLineBudget = 12;
+constexpr uint64_t kBusyKeepFrames = 4;
 // Line textures are this many pixels wide, or a multiple of it.
 constexpr int kTextureWidthStep = 32;
 
@@ -241,8 +244,14 @@ void TextRenderer::draw(std::string_view text, const Rect& box, const TextStyle&
 
 void TextRenderer::endFrame() {
     ++frame_;
+    // Lines not drawn this frame. A few are kept for a good while (a label that comes back);
+    // many mean a label whose text keeps changing (a counter), whose old values go soon, so
+    // their textures come back as spares instead of piling up.
+    size_t idle = 0;
+    for (const auto& entry : lines_) idle += frame_ - entry.second.lastUsed > 1 ? 1 : 0;
+    const uint64_t keep = idle > kIdleLineBudget ? kBusyKeepFrames : kLineKeepFrames;
     for (auto it = lines_.begin(); it != lines_.end();) {
-        if (frame_ - it->second.lastUsed > kLineKeepFrames) {
+        if (frame_ - it->second.lastUsed > keep) {
             auto next = std::next(it);
             auto node = lines_.extract(it);
             if (spare_.size() < kSpareLines) spare_.push_back(std::move(node));

@@ -57,8 +57,9 @@ private:
     using LineMap = std::unordered_map<std::string, Line>;
     // Expired lines kept for their memory and texture: a label whose text changes every frame
     // (a counter) takes one back, and its texture too when the size matches, instead of
-    // allocating a new entry and texture per frame.
-    static constexpr size_t kSpareLines = 8;
+    // allocating a new entry and texture per frame. Room for all the old values of a counter
+    // that expire together (see endFrame).
+    static constexpr size_t kSpareLines = 16;
 
     Renderer& renderer_;
     std::unordered_map<std::string, Font> fonts_;

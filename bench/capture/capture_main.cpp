@@ -8,13 +8,14 @@
 //
 // The draws are taken where they leave the engine: this program defines the few SDL entry
 // points the engine's renderer calls and forwards them to SDL (dlsym RTLD_NEXT), recording
-// while the chosen frame is drawn.
+// while the chosen frame is drawn. A frame with no draw call is refused.
 //
 //   ds_capture --scene 5 --screen 1080x1920 --frames 600 --out content.json
 #include <SDL.h>
 #include <SDL_image.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +136,15 @@ SDL_Texture* SDL_CreateTexture(SDL_Renderer* r, Uint32 format, int access, int w
     SDL_Texture* t = real(r, format, access, w, h);
     if (t) rec().textures[t] = {"", w, h};
     return t;
+}
+
+// The offscreen target is SDL's software renderer, on which the engine's renderer sends quads
+// as blits. Told another name, it queues them as geometry, which is what the content records.
+int SDL_GetRendererInfo(SDL_Renderer* r, SDL_RendererInfo* info) {
+    static auto real = next<int (*)(SDL_Renderer*, SDL_RendererInfo*)>("SDL_GetRendererInfo");
+    const int rc = real(r, info);
+    if (rc == 0 && info) info->name = "capture";
+    return rc;
 }
 
 int SDL_RenderClear(SDL_Renderer* r) {
@@ -430,11 +440,28 @@ int main(int argc, char** argv) {
     }
     j["batches"] = batches;
 
+    if (R.batches.empty()) {
+        std::fprintf(stderr, "ds_capture: the frame drew nothing through SDL_RenderGeometry\n");
+        return 1;
+    }
     std::ofstream file(out);
     file << j.dump() << "\n";
     if (!file) {
         std::fprintf(stderr, "ds_capture: cannot write '%s'\n", out.c_str());
         return 1;
+    }
+    if (std::getenv("DS_CAPTURE_TEXTURES")) {
+        // Every texture the run made, largest first: what the sprite cache and text hold.
+        std::vector<std::pair<const SDL_Texture*, TextureInfo>> all(R.textures.begin(), R.textures.end());
+        std::sort(all.begin(), all.end(),
+                  [](const auto& a, const auto& b) { return a.second.w * a.second.h > b.second.w * b.second.h; });
+        double bytes = 0;
+        for (const auto& [t, info] : all) {
+            bytes += 4.0 * info.w * info.h;
+            std::fprintf(stderr, "%5d x %-5d %s%s\n", info.w, info.h, info.svg.empty() ? "(pixels)" : info.svg.c_str(),
+                         R.used.count(t) ? "  [drawn]" : "");
+        }
+        std::fprintf(stderr, "%zu textures made, %.1f MB of pixels\n", all.size(), bytes / 1e6);
     }
     std::printf(
         "ds_capture: %s at frame %ld: %zu draw calls, %zu textures, %zu vertices (%zu move with a "

@@ -64,6 +64,7 @@ void GameCompleteScreen::onEnable() {
         levels = scenes->sceneCount() > 0 ? scenes->sceneCount() - 1 : 0;
     }
     for (size_t i = 0; i < texts.size(); ++i) {
-        if (eng::Text* t = texts[i].get()) t->text = expand(templates_[i], score, coins, index, levels);
+        if (eng::Text* t = texts[i].get())
+            t->text = expand(templates_[i], score, coins, index, levels);
     }
 }

@@ -29,8 +29,7 @@ public:
     // scene after it in the build list.
     bool isLastLevel(int sceneIndex) const;
     // text with the tokens above replaced; unknown tokens stay as they are.
-    static std::string expand(const std::string& text, int score, int coins, int level,
-                              int levels);
+    static std::string expand(const std::string& text, int score, int coins, int level, int levels);
 
 private:
     std::vector<std::string> templates_;

@@ -5,8 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/scene/FieldCodec.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/scene/FieldCodec.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -67,10 +67,18 @@ void LevelProgressBar::show() {
         const float n = bar ? bar->normalizedValue() : progress_;
         const eng::SliderDirection dir = bar ? bar->direction : eng::SliderDirection::LeftToRight;
         switch (dir) {
-            case eng::SliderDirection::LeftToRight: m->anchorMin.x = m->anchorMax.x = n; break;
-            case eng::SliderDirection::RightToLeft: m->anchorMin.x = m->anchorMax.x = 1.0f - n; break;
-            case eng::SliderDirection::BottomToTop: m->anchorMin.y = m->anchorMax.y = n; break;
-            case eng::SliderDirection::TopToBottom: m->anchorMin.y = m->anchorMax.y = 1.0f - n; break;
+            case eng::SliderDirection::LeftToRight:
+                m->anchorMin.x = m->anchorMax.x = n;
+                break;
+            case eng::SliderDirection::RightToLeft:
+                m->anchorMin.x = m->anchorMax.x = 1.0f - n;
+                break;
+            case eng::SliderDirection::BottomToTop:
+                m->anchorMin.y = m->anchorMax.y = n;
+                break;
+            case eng::SliderDirection::TopToBottom:
+                m->anchorMin.y = m->anchorMax.y = 1.0f - n;
+                break;
         }
     }
 }

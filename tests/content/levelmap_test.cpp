@@ -70,9 +70,7 @@ private:
     bool started_ = false;
 };
 
-bool overlap(const eng::Rect& a, const eng::Rect& b) {
-    return !eng::Rect::intersect(a, b).empty();
-}
+bool overlap(const eng::Rect& a, const eng::Rect& b) { return !eng::Rect::intersect(a, b).empty(); }
 
 TEST(LevelMapContent, EveryLevelHasANodeOnAPageOfFifteenInOrder) {
     eng::setLogToStderr(false);
@@ -103,9 +101,9 @@ TEST(LevelMapContent, OpensOnTheReachedPageWithTheLevelMarkedAndFitsTheScreen) {
     struct Case {
         int width, height, reached;
     };
-    const Case cases[] = {{540, 960, 1},    {540, 960, 20},   {540, 960, 46},
-                          {720, 1280, 31},  {1080, 1920, 15}, {1080, 2400, 16},
-                          {1920, 1080, 8},  {1280, 720, 40}};  // landscape windows
+    const Case cases[] = {{540, 960, 1},   {540, 960, 20},   {540, 960, 46},
+                          {720, 1280, 31}, {1080, 1920, 15}, {1080, 2400, 16},
+                          {1920, 1080, 8}, {1280, 720, 40}};  // landscape windows
     eng::setLogToStderr(false);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", reached " +

@@ -15,8 +15,8 @@ TEST(CanvasFit, FollowsTheWidthUnlessTheScreenIsWiderThanTheReference) {
         float w, h, match;
     };
     const Case cases[] = {
-        {540, 960, 0},   {1080, 1920, 0}, {1080, 2400, 0}, {720, 1280, 0},
-        {768, 1024, 1},  {1920, 1080, 1}, {1000, 1000, 1}, {0, 960, 0}, {540, -5, 0},
+        {540, 960, 0},   {1080, 1920, 0}, {1080, 2400, 0}, {720, 1280, 0}, {768, 1024, 1},
+        {1920, 1080, 1}, {1000, 1000, 1}, {0, 960, 0},     {540, -5, 0},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(CanvasFit::matchFor(c.w, c.h, 1080, 1920), c.match) << c.w << "x" << c.h;
@@ -39,8 +39,8 @@ TEST(CanvasFit, TheWholeReferenceFitsOnEveryScreenAndAResizeIsSeen) {
         int w, h;
         float scale;
     };
-    const Case cases[] = {{540, 960, 0.5f}, {1920, 1080, 0.5625f}, {1080, 2400, 1.0f},
-                          {1280, 720, 0.375f}};
+    const Case cases[] = {
+        {540, 960, 0.5f}, {1920, 1080, 0.5625f}, {1080, 2400, 1.0f}, {1280, 720, 0.375f}};
     for (const Case& c : cases) {
         screen.setSize(c.w, c.h);
         world.frame(1.0f / 60.0f);

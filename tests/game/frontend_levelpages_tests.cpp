@@ -69,7 +69,7 @@ TEST(LevelMapPages, PageOfALevel) {
     const Case cases[] = {
         {1, 15, 3, 0},  {15, 15, 3, 0}, {16, 15, 3, 1}, {30, 15, 3, 1}, {31, 15, 3, 2},
         {45, 15, 3, 2}, {46, 15, 3, 2},  // every level won: the last page
-        {0, 15, 3, 0},  {-4, 15, 3, 0}, {99, 15, 1, 0}, {5, 0, 3, 0},  {5, 15, 0, 0},
+        {0, 15, 3, 0},  {-4, 15, 3, 0}, {99, 15, 1, 0}, {5, 0, 3, 0},   {5, 15, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LevelMapPager::pageOfLevel(c.reached, c.perPage, c.pages), c.page)
@@ -154,8 +154,8 @@ TEST(LevelMapPages, NodeStateByLevelAndReachedLevel) {
         int level, reached;
         LevelNodeState state;
     };
-    const Case cases[] = {{1, 1, LevelNodeState::Reached}, {2, 1, LevelNodeState::Locked},
-                          {1, 2, LevelNodeState::Won},     {45, 46, LevelNodeState::Won},
+    const Case cases[] = {{1, 1, LevelNodeState::Reached},   {2, 1, LevelNodeState::Locked},
+                          {1, 2, LevelNodeState::Won},       {45, 46, LevelNodeState::Won},
                           {45, 45, LevelNodeState::Reached}, {3, 0, LevelNodeState::Locked}};
     for (const Case& c : cases) {
         EXPECT_EQ(LevelNodeMark::stateOf(c.level, c.reached), c.state)

@@ -22,10 +22,10 @@ TEST(LevelProgress, FractionOfTheWayFromTheStartGap) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
         {98.0f, 98.0f, 0.0f},  {98.0f, 49.0f, 0.5f}, {98.0f, 0.0f, 1.0f},
-        {98.0f, -3.0f, 1.0f},  // the ball below the finish's centre: full, not more
+        {98.0f, -3.0f, 1.0f},   // the ball below the finish's centre: full, not more
         {98.0f, 120.0f, 0.0f},  // the ball above where it started: empty, not less
-        {0.0f, 5.0f, 1.0f},    // started on the finish
-        {-4.0f, -4.0f, 1.0f},  // started below it
+        {0.0f, 5.0f, 1.0f},     // started on the finish
+        {-4.0f, -4.0f, 1.0f},   // started below it
         {98.0f, nan, 0.0f},
     };
     for (const Case& c : cases) {

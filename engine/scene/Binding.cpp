@@ -99,7 +99,7 @@ bool FieldCodec<Binding>::read(const Json& v, Binding& out, LoadContext& ctx) {
     b.type_ = TypeRegistry::global().component(b.component_);
     out = b;
     Binding* target = &out;
-    ctx.defer([target](LoadContext& c) {
+    ctx.defer(target, [target](LoadContext& c) {
         LoadContext::Scope s(c, "target");
         SceneObject* o = c.resolveObject(target->targetPath_);
         if (!o) return c.fail("no object at '" + target->targetPath_ + "'");

@@ -60,12 +60,13 @@ bool FieldCodec<Color>::read(const Json& v, Color& out, LoadContext& ctx) {
 bool FieldCodec<ObjectHandle>::read(const Json& v, ObjectHandle& out, LoadContext& ctx) {
     if (v.is_null()) {
         out.reset();
+        ctx.supersede(&out);
         return true;
     }
     if (!v.is_string()) return ctx.fail("expected an object path or null");
     std::string path = v.get<std::string>();
     ObjectHandle* target = &out;
-    ctx.defer([path, target](LoadContext& c) {
+    ctx.defer(target, [path, target](LoadContext& c) {
         SceneObject* o = c.resolveObject(path);
         if (!o) return c.fail("no object at '" + path + "'");
         *target = o->handle();

@@ -139,12 +139,13 @@ struct FieldCodec<Ref<T>> {
     static bool read(const Json& v, Ref<T>& out, LoadContext& ctx) {
         if (v.is_null()) {
             out.reset();
+            ctx.supersede(&out);
             return true;
         }
         if (!v.is_string()) return ctx.fail("expected an object path or null");
         std::string path = v.get<std::string>();
         Ref<T>* target = &out;
-        ctx.defer([path, target](LoadContext& c) {
+        ctx.defer(target, [path, target](LoadContext& c) {
             SceneObject* o = c.resolveObject(path);
             if (!o) return c.fail("no object at '" + path + "'");
             T* comp = o->getComponent<T>();

@@ -1,5 +1,6 @@
 #include "engine/scene/JsonFile.h"
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -7,6 +8,13 @@
 namespace eng {
 
 bool JsonFile::read(const std::string& path, const std::string& label, Json& out, std::string& error) {
+    // Only plain files: a device named by mistake ("/dev/zero") would be read without end.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = label + ": $: not a file that can be read";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = label + ": $: cannot open the file";

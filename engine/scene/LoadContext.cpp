@@ -19,7 +19,8 @@ namespace {
 bool plainKey(const std::string& key) {
     if (key.empty()) return false;
     for (char c : key) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        const bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!ok) return false;
     }
     return true;
@@ -49,27 +50,30 @@ std::string LoadContext::jsonPath() const {
 }
 
 void LoadContext::defer(std::function<bool(LoadContext&)> fixup) {
-    deferred_.emplace_back(path_, std::move(fixup));
+    deferred_.push_back({path_, nullptr, std::move(fixup)});
+}
+
+void LoadContext::defer(const void* target, std::function<bool(LoadContext&)> fixup) {
+    latest_[target] = deferred_.size();
+    deferred_.push_back({path_, target, std::move(fixup)});
 }
 
 bool LoadContext::runDeferred() {
     // Fix-ups may defer more work (a reference inside a reference); run until none are left.
-    for (size_t i = 0; i < deferred_.size(); ++i) {
+    bool ok = true;
+    for (size_t i = 0; ok && i < deferred_.size(); ++i) {
+        if (const void* t = deferred_[i].target; t && latest_[t] != i) continue;
         auto saved = path_;
-        path_ = deferred_[i].first;
-        auto fn = std::move(deferred_[i].second);
-        const bool ok = fn(*this);
+        path_ = deferred_[i].path;
+        auto fn = std::move(deferred_[i].run);
+        ok = fn(*this) && !failed();
         path_ = std::move(saved);
-        if (!ok || failed()) {
-            if (!failed()) fail("reference could not be resolved");
-            deferred_.clear();
-            kept_.clear();
-            return false;
-        }
+        if (!ok && !failed()) fail("reference could not be resolved");
     }
     deferred_.clear();
+    latest_.clear();
     kept_.clear();
-    return true;
+    return ok;
 }
 
 void LoadContext::setScope(std::vector<SceneObject*> roots, bool templateScope) {
@@ -89,7 +93,8 @@ SceneObject* LoadContext::resolveObject(const std::string& path) const {
     while (!p.empty() && p.front() == '/') p.remove_prefix(1);
     size_t slash = p.find('/');
     std::string_view head = p.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
     for (SceneObject* r : roots_) {
         if (r->name != head) continue;
         if (rest.empty()) return r;

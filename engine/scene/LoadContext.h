@@ -2,7 +2,9 @@
 // State shared by the readers of one scene or template file: where in the file we are (for
 // "file: json-path: message" errors), the fix-ups that resolve references once every object
 // exists, and where assets live.
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +48,11 @@ public:
     // Runs after every object of the file is built; a fix-up reports errors through fail().
     // The JSON path current at defer() time is restored while the fix-up runs.
     void defer(std::function<bool(LoadContext&)> fixup);
+    // The same for a fix-up that sets the value at target. A value read again later in the
+    // file (an override) drops the earlier fix-up, so the last reading wins; supersede() marks
+    // a reading that needs no fix-up (null).
+    void defer(const void* target, std::function<bool(LoadContext&)> fixup);
+    void supersede(const void* target) { latest_[target] = kSuperseded; }
     bool runDeferred();
     // Keeps storage alive until the fix-ups have run: a value read twice (a component's field,
     // then an override of it) replaces storage that earlier fix-ups still point into.
@@ -70,7 +77,14 @@ private:
     std::string assetRoot_;
     std::string error_;
     std::vector<std::string> path_;
-    std::vector<std::pair<std::vector<std::string>, std::function<bool(LoadContext&)>>> deferred_;
+    struct Fixup {
+        std::vector<std::string> path;
+        const void* target = nullptr;
+        std::function<bool(LoadContext&)> run;
+    };
+    static constexpr size_t kSuperseded = SIZE_MAX;
+    std::vector<Fixup> deferred_;
+    std::map<const void*, size_t> latest_;  // target -> index of its last fix-up
     std::vector<std::shared_ptr<void>> kept_;
     std::vector<SceneObject*> roots_;
     bool templateScope_ = false;

@@ -19,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Image.h"
 #include "fuzz/FuzzTargets.h"
 #include "support/scratch_dir.h"
 
@@ -90,7 +91,7 @@ TEST_F(FuzzInputs, SeedsAreValidFilesOfTheirFormat) {
                 EXPECT_TRUE(loader.loadAll()) << loader.error();
             } else if (name == "template") {
                 EXPECT_NE(eng::TemplateLibrary::global().loadText(fuzz::kTemplateFile, text,
-                                                                   eng::defaultAssetRoot(), error),
+                                                                  eng::defaultAssetRoot(), error),
                           nullptr)
                     << error;
                 eng::TemplateLibrary::global().forget(fuzz::kTemplateFile, eng::defaultAssetRoot());
@@ -123,7 +124,8 @@ TEST_F(FuzzInputs, SceneTextLoadsLikeItsFile) {
         {R"({"objects": [{"name": "A"}], "extra": 1})", false,
          "assets/scenes/fuzz_input.json: extra: unknown key for a scene (it has \"name\" and "
          "\"objects\")"},
-        {R"({"objects": [)", false, "assets/scenes/fuzz_input.json: line 1, column 14: syntax error"},
+        {R"({"objects": [)", false,
+         "assets/scenes/fuzz_input.json: line 1, column 14: syntax error"},
         {R"({"objects": [{"name": "A", "position": [1e400, 0]}]})", false,
          "assets/scenes/fuzz_input.json: $: number overflow parsing '1e400'"},
     };
@@ -173,6 +175,30 @@ TEST_F(FuzzInputs, TemplateTextIsKeptUntilForgotten) {
         << "a refused text is not kept";
 }
 
+// Only plain files are read as scene data: a template path naming a device or a folder is
+// refused at once (reading /dev/zero used to go on until memory ran out).
+TEST_F(FuzzInputs, TemplatePathsThatAreNotFilesAreRefused) {
+    struct Case {
+        const char* path;
+        const char* why;  // the end of the message
+    };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero: $: not a file that can be read"},
+        {"/dev/null", "/dev/null: $: not a file that can be read"},
+        {"templates", "assets/templates: $: not a file that can be read"},
+        {"templates/not_there.json", "assets/templates/not_there.json: $: cannot open the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        eng::SceneLoader loader(fuzz::kSceneFile);
+        loader.setText(std::string(R"({"objects": [{"template": ")") + c.path + R"("}]})");
+        EXPECT_FALSE(loader.loadAll());
+        EXPECT_EQ(loader.error(), std::string("assets/scenes/fuzz_input.json: objects[0].template: "
+                                              "template '") +
+                                      c.path + "' cannot be used: " + c.why);
+    }
+}
+
 // A list field read twice in one file (a component added to a template copy, then an
 // override of the same field) used to leave the first reading's reference fix-ups pointing
 // into freed storage. The second reading wins, and each of its bindings is resolved.
@@ -214,6 +240,46 @@ TEST_F(FuzzInputs, ListFieldReadTwiceKeepsTheSecondReading) {
     }
 }
 
+// A reference read twice in one file (a component added to a template copy, then an override
+// of it) ends as the last reading says: an override to null used to lose to the earlier path,
+// whose fix-up still ran, and an earlier path that names nothing no longer matters.
+TEST_F(FuzzInputs, ReferenceReadTwiceKeepsTheLastReading) {
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* expected;  // the object the reference ends on, or null
+    };
+    const Case cases[] = {
+        {R"("A")", "null", nullptr}, {R"("A")", R"("B")", "B"},       {"null", R"("B")", "B"},
+        {R"("B")", R"("A")", "A"},   {R"("Nowhere")", R"("A")", "A"}, {"null", "null", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            std::string(R"({"objects": [{"name": "A", "components": [{"type": "Image"}]},
+                {"name": "B", "components": [{"type": "Image"}]},
+                {"template": "templates/coin.json", "name": "Coin",
+                 "components": [{"type": "Button", "targetGraphic": )") +
+            c.first + R"(}], "overrides": {".": {"Button": {"targetGraphic": )" + c.second +
+            "}}}}]}";
+        SCOPED_TRACE(text);
+        eng::SceneLoader loader(fuzz::kSceneFile);
+        loader.setText(text);
+        ASSERT_TRUE(loader.loadAll()) << loader.error();
+        const auto roots = loader.takeRoots();
+        ASSERT_EQ(roots.size(), 3u);
+        const eng::Button* button = roots[2]->getComponent<eng::Button>();
+        ASSERT_NE(button, nullptr);
+        if (!c.expected) {
+            EXPECT_FALSE(button->targetGraphic);
+        } else {
+            const eng::SceneObject* want =
+                std::string(c.expected) == "A" ? roots[0].get() : roots[1].get();
+            ASSERT_TRUE(button->targetGraphic);
+            EXPECT_EQ(button->targetGraphic.get(), want->getComponent<eng::Image>());
+        }
+    }
+}
+
 // Whole numbers beyond the int range are refused instead of wrapping round: in int and
 // enumeration fields, 18446744073709551615 used to read as -1 and 4294967297 as 1.
 TEST_F(FuzzInputs, NumbersBeyondTheIntRangeAreRefused) {
@@ -234,8 +300,8 @@ TEST_F(FuzzInputs, NumbersBeyondTheIntRangeAreRefused) {
         {R"("type": "CanvasScaler", "scaleMode": -4294967295)", "scaleMode: number out of range"},
     };
     for (const Case& c : cases) {
-        const std::string text = std::string(R"({"objects": [{"name": "UI", "components": [{)") +
-                                 c.component + "}]}]}";
+        const std::string text =
+            std::string(R"({"objects": [{"name": "UI", "components": [{)") + c.component + "}]}]}";
         SCOPED_TRACE(text);
         eng::SceneLoader loader(fuzz::kSceneFile);
         loader.setText(text);
@@ -250,9 +316,9 @@ TEST_F(FuzzInputs, NumbersBeyondTheIntRangeAreRefused) {
             }
         } else {
             EXPECT_FALSE(loads);
-            EXPECT_EQ(loader.error(),
-                      std::string("assets/scenes/fuzz_input.json: objects[0].components[0].") +
-                          c.error);
+            EXPECT_EQ(
+                loader.error(),
+                std::string("assets/scenes/fuzz_input.json: objects[0].components[0].") + c.error);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameReport.h"
+#include "app/bot/BotPilot.h"
 #include "app/SaveStress.h"
 #include "app/StateHash.h"
 #include "engine/Platform.h"
@@ -41,6 +42,9 @@ namespace {
 constexpr float kHeadlessDelta = 1.0f / 60.0f;
 // A headless run with neither a frame limit nor a script stops after this many frames.
 constexpr long kDefaultHeadlessFrames = 600;
+// A headless bot run without a frame limit stops when its level run ends, or after this many
+// frames (five minutes of game time) if it never does.
+constexpr long kBotHeadlessFrames = 60L * 300;
 
 long peakResidentKb() {
     rusage usage{};
@@ -129,6 +133,15 @@ bool App::start(std::string& error) {
         engine_->input().setRecorder(recorder_.get());
     }
 
+    if (options_.bot) {
+        // Headless without a frame limit, the run ends with the bot's level run, so the bot
+        // neither moves on from a win nor retries after a final defeat.
+        BotPilot::Options pilot;
+        if (options_.headless && !options_.frames) pilot.moveOn = pilot.retry = false;
+        bot_ = std::make_unique<BotInputBackend>(world, pilot);
+        engine_->input().setBackend(bot_.get());
+    }
+
     auto& scenes = engine_->scenes();
     if (options_.demo) {
         auto demo = eng::BuildList::parse(
@@ -215,6 +228,7 @@ bool App::step() {
 bool App::finishFrameLimits() {
     if (options_.frames) return framesRun_ >= *options_.frames;
     if (!options_.headless) return false;
+    if (bot_) return bot_->pilot().runOver() || framesRun_ >= kBotHeadlessFrames;
     if (!options_.inputScript.empty()) {
         auto* scripted = dynamic_cast<eng::ScriptedInputBackend*>(&engine_->inputBackend());
         return scripted && scripted->finished();
@@ -270,6 +284,14 @@ std::string App::reportJson() const {
     for (const auto& [k, v] : engine_->prefs().all()) prefs[k] = v;
     j["prefs"] = prefs;
     addGameReport(world, j);
+    if (bot_) {
+        const BotPilot& pilot = bot_->pilot();
+        j["bot"] = {{"deaths", pilot.deaths()},
+                    {"revives", pilot.revives()},
+                    {"wins", pilot.wins()},
+                    {"coinsTaken", pilot.coinsTaken()},
+                    {"runOver", pilot.runOver()}};
+    }
     char hash[32];
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stateHash(world, &engine_->prefs())));
     j["stateHash"] = hash;

@@ -20,6 +20,8 @@ struct QuitRequest;
 
 namespace app {
 
+class BotInputBackend;
+
 class App {
 public:
     explicit App(Options options);
@@ -38,6 +40,8 @@ public:
     bool step();
 
     eng::Engine& engine() { return *engine_; }
+    // The built-in player when --bot was given, else null.
+    BotInputBackend* bot() { return bot_.get(); }
     long framesRun() const { return framesRun_; }
     // Writes the JSON report (also done by run() when --report is given).
     bool writeReport(const std::string& path, std::string& error) const;
@@ -50,6 +54,7 @@ private:
     Options options_;
     std::unique_ptr<eng::Engine> engine_;
     std::unique_ptr<eng::InputRecorder> recorder_;
+    std::unique_ptr<BotInputBackend> bot_;
     std::unique_ptr<DevFlags> devFlags_;
     std::unique_ptr<SettingsStore> settingsStore_;
     std::unique_ptr<QuitRequest> quitRequest_;

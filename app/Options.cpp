@@ -33,6 +33,8 @@ std::string usage() {
            "  --screen WxH      window or offscreen size in pixels (default 540x960)\n"
            "  --ads MODE        advertising stand-in: normal, never, fail, instant, delay=SECONDS\n"
            "  --dev             developer shortcuts in the menu\n"
+           "  --bot             the built-in player plays; headless without --frames it stops\n"
+           "                    when its level run ends (won, or dead with no revive left)\n"
            "  --demo            the engine demo scene (falling balls, a trigger, UI, sound)\n"
            "  --help            show this text\n";
 }
@@ -61,6 +63,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--dev") {
             o.dev = true;
+        } else if (a == "--bot") {
+            o.bot = true;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--scene") {
@@ -143,6 +147,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (o.stressSaves && o.dataDir.empty()) {
         // The stress run overwrites the progress it finds; never the player's own.
         r.error = "--stress-saves needs --data-dir";
+        return r;
+    }
+    if (o.bot && !o.inputScript.empty()) {
+        r.error = "--bot and --input both drive the pointer; give one of them";
+        return r;
+    }
+    if (o.bot && o.demo) {
+        r.error = "--bot plays the game, not the --demo scene";
         return r;
     }
     return r;

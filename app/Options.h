@@ -21,6 +21,7 @@ struct Options {
     int screenWidth = 540;      // --screen WxH: window / offscreen size in pixels
     int screenHeight = 960;
     bool dev = false;           // --dev: developer shortcuts in the menu
+    bool bot = false;           // --bot: the built-in player steers and taps
     bool demo = false;          // --demo: the engine demo scene instead of the game
     bool help = false;
     // --stress-saves N (not in the usage text): the save stress run of the kill test; N store

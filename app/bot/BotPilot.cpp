@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/ads/AdOverlay.h"
 #include "engine/ads/LocalAdService.h"
@@ -25,6 +26,7 @@
 #include "game/pickups/Shield.h"
 #include "game/run/GameControl.h"
 #include "game/run/Ground.h"
+#include "game/run/Player.h"
 
 namespace app {
 namespace {
@@ -32,9 +34,12 @@ namespace {
 constexpr float kBallRadius = 0.25f;
 constexpr float kNetRestY = -4.95f;  // ball centre resting on the catch net
 constexpr float kHorizon = 1.4f;     // seconds looked ahead
-constexpr float kStep = 0.1f;
 constexpr float kShaftHalf = 2.5f;   // candidate targets stay inside the walls
 constexpr float kGravity = 9.8f;
+constexpr float kBounceImpulse = 6.0f;  // the ball's bounce off a platform: force 300 for one 0.02 s step
+constexpr float kSlabHalf = 0.2f;
+constexpr float kTriggerDepth = 0.02f;  // how far the ball must reach into a trigger to be sure   // half the thickness of a platform's slabs
+constexpr float kIceStreak = 3.0f;   // the frost streak trailing below a falling shard
 constexpr long kMenuSettle = 70;     // the menu's fade from black covers its buttons
 constexpr long kRetapAfter = 120;    // a tap that changed nothing is tried again this much later
 constexpr long kReviveGiveUp = 90;   // no video this long after the revive tap: it is not coming
@@ -79,7 +84,7 @@ eng::Vec2 BotHazard::at(float t) const {
     // Patrolling traps turn at their bounds, and the diagonal part of the motion turns with them.
     eng::Vec2 p = pos;
     eng::Vec2 v = own;
-    const float dt = 0.05f;
+    const float dt = 1.0f / 60.0f;  // traps move once a frame and turn once past a bound
     for (float s = 0.0f; s < t - 1e-4f; s += dt) {
         const float step = std::min(dt, t - s);
         if (p.x >= bounceHi && v.x > 0.0f) v = -v;
@@ -101,6 +106,16 @@ int BotView::support() const {
     return -2;
 }
 
+int BotView::platformBelow() const {
+    int best = -1;
+    for (size_t i = 0; i < platforms.size(); ++i) {
+        const float top = platforms[i].pos.y + kSlabHalf;
+        if (top > ball.y - kBallRadius + 0.05f) continue;
+        if (best < 0 || platforms[i].pos.y > platforms[static_cast<size_t>(best)].pos.y) best = static_cast<int>(i);
+    }
+    return best;
+}
+
 const BotHazard* BotView::hazardBelow() const {
     const BotHazard* best = nullptr;
     for (const BotHazard& h : hazards) {
@@ -114,14 +129,32 @@ BotPilot::BotPilot(eng::World& world) : BotPilot(world, Options{}) {}
 
 BotPilot::BotPilot(eng::World& world, Options options) : world_(world), options_(options) {}
 
-BotView BotPilot::observe() const {
+BotView BotPilot::observe(bool wholeLevel) const {
     BotView v;
     GameControl* gc = levelControl(world_);
     eng::SceneObject* ball = world_.find("Player/Ball");
     if (!gc || !ball) return v;
     v.valid = true;
     v.ball = ball->transform().position().xy();
-    if (auto* rb = ball->getComponent<eng::Rigidbody>()) v.ballVel = rb->velocity();
+    if (auto* rb = ball->getComponent<eng::Rigidbody>()) {
+        v.ballVel = rb->velocity();
+        v.mass = rb->mass > 0.0f ? rb->mass : 1.0f;
+    }
+    if (auto* player = ball->getComponent<Player>()) {
+        v.toVel = player->toVel;
+        v.maxVel = player->maxVel;
+        v.gain = player->gain;
+        v.maxForce = player->maxForce;
+    }
+    if (eng::SceneObject* wall = gc->wallRight.get()) {
+        const auto* box = wall->getComponent<eng::BoxCollider>();
+        v.wallX = wall->transform().position().x - (box ? box->size.x * 0.5f : 0.0f) - kBallRadius;
+    }
+    auto secondsLeft = [](float remaining, float speed) { return speed > 0.0f ? remaining / speed : 0.0f; };
+    if (gc->shieldAbility) v.shieldLeft = secondsLeft(gc->shieldRemaining(), gc->shieldReductionSpeed);
+    if (gc->lightningAbility) v.lightningLeft = secondsLeft(gc->lightningRemaining(), gc->lightningReductionSpeed);
+    // The revived period's clock is the game's own; trust only its first half second.
+    if (gc->justRevived) v.revivedLeft = 0.5f;
     v.scroll = gc->scrollSpeed;
     v.moving = gc->playerFall && !gc->gameOver;
     v.shield = gc->shieldAbility;
@@ -135,63 +168,192 @@ BotView BotPilot::observe() const {
         v.finishY = finish->transform().position().y;
     }
     const float rise = v.moving ? v.scroll : 0.0f;
-
-    for (PlayerDamager* d : world_.findAll<PlayerDamager>()) {
-        eng::SceneObject& o = d->sceneObject();
-        BotHazard h;
-        h.pos = o.transform().position().xy();
-        h.half = shapeHalf(o, h.circle);
-        h.rise = rise;
-        if (auto* m = o.getComponent<MovingTrap>(); m && m->movingTrap) {
-            h.own.x = m->movingRight ? m->speedX : -m->speedX;
-            h.bounceLo = m->leftScreenBoundary;
-            h.bounceHi = m->rightScreenBoundary;
-        }
-        if (auto* m = o.getComponent<DiagonalMovingTrap>()) {
-            const float dir = m->movingRight ? 1.0f : -1.0f;
-            if (m->diagonalMovingTrapRightTop) h.own += eng::Vec2{dir, dir} * m->speedXY;
-            if (m->diagonalMovingTrapRightBottom) h.own += eng::Vec2{dir, -dir} * m->speedXY;
-            h.bounceLo = m->leftScreenBoundary;
-            h.bounceHi = m->rightScreenBoundary;
-        }
-        v.hazards.push_back(h);
+    // Only what is on the screen counts, as for a player. Ice is seen by its frost streak,
+    // which trails below the shard.
+    float viewTop = 1e9f, viewBottom = -1e9f;
+    eng::Camera* cam = wholeLevel ? nullptr : eng::Camera::main(world_);
+    if (cam) {
+        const float y = cam->sceneObject().transform().position().y;
+        viewTop = y + cam->orthographicSize;
+        viewBottom = y - cam->orthographicSize;
     }
-    for (IceFalling* ice : world_.findAll<IceFalling>()) {
-        eng::SceneObject& o = ice->sceneObject();
-        BotHazard h;
-        h.ice = true;
-        h.pos = o.transform().position().xy();
-        h.half = shapeHalf(o, h.circle);
-        if (auto* rb = o.getComponent<eng::Rigidbody>()) h.own = rb->velocity();
-        v.hazards.push_back(h);
-    }
-    for (Ground* g : world_.findAll<Ground>()) {
-        eng::SceneObject& o = g->sceneObject();
-        BotPlatform p;
-        p.pos = o.transform().position().xy();
-        if (auto* b = o.getComponent<eng::BoxCollider>()) p.gapHalf = b->size.x * 0.5f + 0.05f;
-        v.platforms.push_back(p);
-    }
-    auto addPickups = [&](auto list) {
-        for (auto* c : list) v.pickups.push_back(c->sceneObject().transform().position().xy());
+    auto onScreen = [&](eng::Vec2 pos, float halfHeight, float below) {
+        return pos.y - halfHeight - below <= viewTop && pos.y + halfHeight >= viewBottom;
     };
-    addPickups(world_.findAll<AddPoint>());
-    addPickups(world_.findAll<Magnet>());
-    addPickups(world_.findAll<Lightning>());
-    addPickups(world_.findAll<Shield>());
+
+    // One walk over the active objects, sorting what the bot cares about by its exact type
+    // (each of these is a class of its own, with no subclasses).
+    auto visit = [&](auto& self, eng::SceneObject& o) -> void {
+        if (!o.activeSelf() || o.isDestroyed()) return;
+        for (size_t i = 0; i < o.componentCount(); ++i) {
+            eng::Component* c = o.component(i);
+            const std::type_info& type = typeid(*c);
+            if (type == typeid(PlayerDamager)) {
+                BotHazard h;
+                h.pos = o.transform().position().xy();
+                h.half = shapeHalf(o, h.circle);
+                if (!onScreen(h.pos, h.half.y, 0.0f)) continue;
+                h.rise = rise;
+                if (auto* m = o.getComponent<MovingTrap>(); m && m->movingTrap) {
+                    h.own.x = m->movingRight ? m->speedX : -m->speedX;
+                    h.bounceLo = m->leftScreenBoundary;
+                    h.bounceHi = m->rightScreenBoundary;
+                }
+                if (auto* m = o.getComponent<DiagonalMovingTrap>()) {
+                    const float dir = m->movingRight ? 1.0f : -1.0f;
+                    if (m->diagonalMovingTrapRightTop) h.own += eng::Vec2{dir, dir} * m->speedXY;
+                    if (m->diagonalMovingTrapRightBottom) h.own += eng::Vec2{dir, -dir} * m->speedXY;
+                    h.bounceLo = m->leftScreenBoundary;
+                    h.bounceHi = m->rightScreenBoundary;
+                }
+                v.hazards.push_back(h);
+            } else if (type == typeid(IceFalling)) {
+                BotHazard h;
+                h.ice = true;
+                h.pos = o.transform().position().xy();
+                h.half = shapeHalf(o, h.circle);
+                if (!onScreen(h.pos, h.half.y, kIceStreak)) continue;
+                if (auto* rb = o.getComponent<eng::Rigidbody>()) h.own = rb->velocity();
+                v.hazards.push_back(h);
+            } else if (type == typeid(Ground)) {
+                BotPlatform p;
+                p.pos = o.transform().position().xy();
+                if (auto* b = o.getComponent<eng::BoxCollider>()) {
+                    p.gapHalf = b->size.x * 0.5f + 0.05f;
+                    p.triggerHalf = b->size * 0.5f;
+                }
+                v.platforms.push_back(p);
+            } else if (type == typeid(AddPoint)) {
+                ++v.coins;
+                v.pickups.push_back(o.transform().position().xy());
+            } else if (type == typeid(Magnet) || type == typeid(Lightning) || type == typeid(Shield)) {
+                v.pickups.push_back(o.transform().position().xy());
+                v.powerUps.push_back(o.transform().position().xy());
+            }
+        }
+        for (size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
+    };
+    for (size_t i = 0; i < world_.rootCount(); ++i) visit(visit, *world_.root(i));
     return v;
 }
 
+namespace {
+
+constexpr float kDt = 0.02f;  // the physics step
+constexpr int kSteps = static_cast<int>(kHorizon / kDt + 0.5f);
+constexpr int kHazardEvery = 3;  // hazards are checked every third step
+constexpr int kChecks = kSteps / kHazardEvery + 1;
+
+}  // namespace
+
+void BotPilot::prepareHazards(const BotView& v) const {
+    // Every hazard that can still hurt, where it will be at each check of the look-ahead: the
+    // same for every candidate, so worked out once.
+    liveHazards_.clear();
+    for (const BotHazard& h : v.hazards) {
+        if (v.lightningLeft > kHorizon) continue;  // the dash smashes everything
+        if (!h.ice && std::max(v.shieldLeft, v.revivedLeft) > kHorizon) continue;
+        const float reach = (std::fabs(h.rise) + std::fabs(h.own.y) + 20.0f) * kHorizon + h.half.y + 1.0f;
+        if (std::fabs(h.pos.y - v.ball.y) > reach) continue;
+        liveHazards_.push_back(&h);
+    }
+    hazardPath_.resize(liveHazards_.size() * kChecks);
+    for (size_t k = 0; k < liveHazards_.size(); ++k) {
+        for (int c = 0; c < kChecks; ++c) {
+            hazardPath_[k * kChecks + static_cast<size_t>(c)] =
+                liveHazards_[k]->at(static_cast<float>(c * kHazardEvery) * kDt);
+        }
+    }
+}
+
+// The ball under a finger held at fingerX: the game's steering force (the vertical speed counts
+// in its limit), gravity, platforms rising under it that bounce it or break when it touches
+// their trigger, the catch net. Returns the danger met on the way; bonus is set when it meets a
+// power-up; trace, if given, gets the ball's position at every step.
+float BotPilot::simulate(const BotView& v, float fingerX, bool bounceNow, float& bonus,
+                         std::vector<eng::Vec2>* trace) const {
+    const float rise = v.moving ? v.scroll : 0.0f;
+    const float bounce = kBounceImpulse / v.mass;
+    float x = v.ball.x, y = v.ball.y, vx = v.ballVel.x, vy = bounceNow ? rise + bounce : v.ballVel.y;
+    float danger = 0.0f;
+    broken_.assign(v.platforms.size(), 0);
+    for (int step = 1; step <= kSteps; ++step) {
+        const float t = static_cast<float>(step) * kDt;
+        const float targetVx = std::clamp((fingerX - x) * v.toVel, -v.maxVel, v.maxVel);
+        float ex = (targetVx - vx) * v.gain;
+        const float ey = -vy * v.gain;
+        const float len = std::sqrt(ex * ex + ey * ey);
+        if (len > v.maxForce) ex *= v.maxForce / len;
+        vx += ex / v.mass * kDt;
+        if (t > v.lightningLeft) vy -= kGravity * kDt;
+        const float prevBottom = y - kBallRadius;
+        x += vx * kDt;
+        y += vy * kDt;
+        if (x > v.wallX) x = v.wallX, vx = 0.0f;
+        if (x < -v.wallX) x = -v.wallX, vx = 0.0f;
+        for (size_t i = 0; i < v.platforms.size(); ++i) {
+            if (broken_[i]) continue;
+            const BotPlatform& p = v.platforms[i];
+            const float py = p.pos.y + rise * t;
+            // Reaching into a platform's trigger breaks all of it, slabs too.
+            const float tx = std::max(0.0f, std::fabs(x - p.pos.x) - p.triggerHalf.x);
+            const float ty = std::max(0.0f, std::fabs(y - py) - p.triggerHalf.y);
+            const float reach = kBallRadius - kTriggerDepth;
+            if (tx * tx + ty * ty < reach * reach) {
+                broken_[i] = 1;
+                continue;
+            }
+            // A slab the ball meets from above (falling on it, or rising into it) bounces it; a
+            // ball whose centre is within a radius of a slab's inner edge catches its corner.
+            const float top = py + kSlabHalf;
+            const bool onSlab = std::fabs(x - p.pos.x) > p.gapHalf - kBallRadius * 0.9f;
+            if (onSlab && prevBottom >= top - rise * kDt - 0.3f && y - kBallRadius < top) {
+                y = top + kBallRadius;
+                vy = rise + bounce;
+            }
+        }
+        if (y < kNetRestY) y = kNetRestY, vy = std::max(vy, 0.0f);
+        if (trace) trace->push_back({x, y});
+
+        if (step % kHazardEvery != 0) continue;
+        const int c = step / kHazardEvery;
+        const float weight = 2.0f - t / kHorizon;
+        const eng::Vec2 b{x, y};
+        for (size_t k = 0; k < liveHazards_.size(); ++k) {
+            const BotHazard& h = *liveHazards_[k];
+            if (t < v.lightningLeft) continue;
+            if (!h.ice && t < std::max(v.shieldLeft, v.revivedLeft)) continue;
+            const float gap = clearance(b, h, hazardPath_[k * kChecks + static_cast<size_t>(c)]);
+            if (gap < tuning_.margin) danger += (tuning_.margin - gap + 0.05f) * weight * (gap < 0.0f ? 4.0f : 1.0f);
+        }
+        for (eng::Vec2 p : v.powerUps) {
+            if ((b - (p + eng::Vec2{0.0f, rise * t})).length() < 0.5f) bonus = std::max(bonus, 1.5f);
+        }
+    }
+    return danger;
+}
+
+float BotPilot::predict(const BotView& view, float fingerX, std::vector<eng::Vec2>& trace) const {
+    prepareHazards(view);
+    float bonus = 0.0f;
+    trace.clear();
+    return simulate(view, fingerX, false, bonus, &trace);
+}
+
 float BotPilot::steerX(const BotView& v) const {
-    const int support = v.support();
     const float rise = v.moving ? v.scroll : 0.0f;
 
-    // What the ball would like to do, hazards aside.
+    // What the ball would like to do, hazards aside: through the gap of the platform below it,
+    // else towards the next pickup rising to meet it.
+    const int below = v.platformBelow();
     float want = v.ball.x * (1.0f - tuning_.centrePull);
-    const BotPlatform* under = support >= 0 ? &v.platforms[static_cast<size_t>(support)] : nullptr;
-    if (under) {
-        want = under->pos.x;
-    } else {
+    bool overSlab = false;
+    if (below >= 0) {
+        const BotPlatform& p = v.platforms[static_cast<size_t>(below)];
+        overSlab = v.ball.y - p.pos.y < 2.0f;
+        if (overSlab) want = p.pos.x;
+    }
+    if (!overSlab) {
         float soonest = 1e9f;
         for (eng::Vec2 p : v.pickups) {
             const float gapY = v.ball.y - p.y;
@@ -205,43 +367,25 @@ float BotPilot::steerX(const BotView& v) const {
     }
     want = std::clamp(want + tuning_.bias, -kShaftHalf, kShaftHalf);
 
+    prepareHazards(v);
+    // On the net a platform may rise out of it under the ball at any moment (where, nobody
+    // knows) and bounce it up: what the ball would hit then counts too, a little less.
+    const bool onNet = v.ball.y < kNetRestY + 0.3f && std::fabs(v.ballVel.y) < 0.5f;
+
     float bestX = v.ball.x;
     float bestCost = 1e30f;
     for (float cx = -kShaftHalf; cx <= kShaftHalf + 1e-3f; cx += 0.1f) {
-        float danger = 0.0f;
-        bool dropping = false;
-        float dropStart = 0.0f;
-        for (float t = 0.0f; t <= kHorizon; t += kStep) {
-            eng::Vec2 b;
-            b.x = cx + (v.ball.x - cx) * std::exp(-3.5f * t);
-            b.y = v.ball.y;
-            if (under) {
-                b.y += rise * t;
-                if (!dropping && std::fabs(b.x - under->pos.x) < under->gapHalf - kBallRadius) {
-                    dropping = true;
-                    dropStart = t;
-                }
-                if (dropping) {
-                    const float ft = t - dropStart;
-                    b.y = std::max(kNetRestY, v.ball.y + rise * dropStart - 0.5f * kGravity * ft * ft);
-                }
-            } else if (support == -2) {
-                b.y = std::max(kNetRestY, v.ball.y + v.ballVel.y * t - 0.5f * kGravity * t * t);
-            }
-            const float weight = 2.0f - t / kHorizon;
-            for (const BotHazard& h : v.hazards) {
-                if (!h.ice && (v.shield || v.revived || v.lightning)) continue;
-                if (h.ice && v.lightning) continue;
-                const float c = clearance(b, h, h.at(t));
-                if (c < tuning_.margin) danger += (tuning_.margin - c + 0.05f) * weight;
-            }
-        }
-        const float cost = danger * 1000.0f + std::fabs(cx - want) + 0.2f * std::fabs(cx - v.ball.x);
+        float bonus = 0.0f, ignored = 0.0f;
+        float danger = simulate(v, cx, false, bonus, nullptr);
+        if (onNet && rise > 0.0f) danger += 0.5f * simulate(v, cx, true, ignored, nullptr);
+        const float cost = danger * 1000.0f + std::fabs(cx - want) + 0.2f * std::fabs(cx - v.ball.x) - bonus;
         if (cost < bestCost) {
             bestCost = cost;
             bestX = cx;
+            lastDanger_ = danger;
         }
     }
+    lastWant_ = want;
     return bestX;
 }
 
@@ -259,7 +403,7 @@ void BotPilot::enterScene() {
     reviveTapped_ = retryTapped_ = winTapped_ = playTapped_ = false;
     tapLeft_ = 0;
     coinsTaken_ = 0;
-    coinsAtStart_ = control_ ? static_cast<int>(world_.findAll<AddPoint>().size()) : 0;
+    coinsAtStart_ = control_ ? observe().coins : 0;
 }
 
 eng::InputFrame BotPilot::tapping() {
@@ -318,7 +462,8 @@ eng::InputFrame BotPilot::menuInput() {
 eng::InputFrame BotPilot::levelInput(GameControl& gc) {
     eng::InputFrame released;
     released.pointer = last_.pointer;
-    coinsTaken_ = coinsAtStart_ - static_cast<int>(world_.findAll<AddPoint>().size());
+    const BotView view = observe();
+    if (view.valid) coinsTaken_ = coinsAtStart_ - view.coins;
 
     if (gc.gameWin) {
         if (!wasWon_) {
@@ -379,9 +524,7 @@ eng::InputFrame BotPilot::levelInput(GameControl& gc) {
         ++revives_;
         phaseFrame_ = 0;
     }
-    if (sceneFrame_ < kFirstTouchFrame) return released;
-    const BotView view = observe();
-    if (!view.valid) return released;
+    if (sceneFrame_ < kFirstTouchFrame || !view.valid) return released;
     eng::InputFrame in;
     in.touches = 1;
     in.pointer = screenPoint(steerX(view), view.ball.y);
@@ -405,6 +548,8 @@ eng::InputFrame BotPilot::decide() {
         advertFrames_ = 0;
         in = gc ? levelInput(*gc) : menuInput();
     }
+    // Whole pixels, as a recording stores them, so a recorded bot run replays exactly.
+    in.pointer = {std::round(in.pointer.x), std::round(in.pointer.y)};
     last_ = in;
     return in;
 }

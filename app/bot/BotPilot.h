@@ -53,6 +53,9 @@ struct BotHazard {
 struct BotPlatform {
     eng::Vec2 pos;
     float gapHalf = 0.0f;  // half the width of its gap (the space the ball drops through)
+    // Half the size of its scoring trigger, which sits in the gap: a ball that touches it
+    // breaks the whole platform.
+    eng::Vec2 triggerHalf;
 };
 
 // One frame's reading of a level scene.
@@ -64,17 +67,26 @@ struct BotView {
     bool shield = false, lightning = false, revived = false;
     bool over = false, won = false;
     int score = 0;
+    int coins = 0;                 // coins still in the level
     float finishY = 0.0f;          // the finish platform's y (hasFinish)
     bool hasFinish = false;
     std::vector<BotHazard> hazards;
     std::vector<BotPlatform> platforms;
-    std::vector<eng::Vec2> pickups;
+    std::vector<eng::Vec2> pickups;   // coins and power-ups
+    std::vector<eng::Vec2> powerUps;  // power-ups only
+    // Seconds of protection left (the power-up bars a player watches; the revive blink).
+    float shieldLeft = 0.0f, lightningLeft = 0.0f, revivedLeft = 0.0f;
+    // The ball's feel: its steering (the upgrade level's values) and its mass.
+    float toVel = 2.5f, maxVel = 15.0f, gain = 5.0f, maxForce = 40.0f, mass = 1.5f;
+    float wallX = 2.56f;              // the ball's centre stays within -wallX..wallX
 
     // Where the ball stands: the index of the platform under it, -1 on the catch net, -2 in
     // the air.
     int support() const;
     // The nearest hazard (not ice) below the ball or level with it, or null.
     const BotHazard* hazardBelow() const;
+    // The index of the nearest platform whose top is below the ball, or -1.
+    int platformBelow() const;
 };
 
 class BotPilot {
@@ -92,10 +104,18 @@ public:
     // The input for the next frame. Call once per frame, before the frame runs.
     eng::InputFrame decide();
 
-    // The pieces decide() is made of.
-    BotView observe() const;
+    // The pieces decide() is made of. observe() reads what is on the screen, as a player sees
+    // it; with wholeLevel, hazards off the screen too (for tools that plan a story, not play).
+    BotView observe(bool wholeLevel = false) const;
     float steerX(const BotView& view) const;                  // world x to hold the finger over
     eng::Vec2 screenPoint(float worldX, float worldY) const;  // world point to screen pixels
+    // The ball's path over the look-ahead with the finger held at fingerX, as steerX foresees
+    // it (one point per physics step), and the danger it meets on the way.
+    float predict(const BotView& view, float fingerX, std::vector<eng::Vec2>& trace) const;
+
+    // The last steerX's choice: the danger it still saw there, and the x it wanted.
+    float lastDanger() const { return lastDanger_; }
+    float lastWant() const { return lastWant_; }
 
     void setTuning(const BotTuning& tuning) { tuning_ = tuning; }
     const BotTuning& tuning() const { return tuning_; }
@@ -124,6 +144,9 @@ private:
     eng::InputFrame menuInput();
     eng::InputFrame advertInput();
     eng::InputFrame tapping();
+    void prepareHazards(const BotView& view) const;
+    float simulate(const BotView& view, float fingerX, bool bounceNow, float& bonus,
+                   std::vector<eng::Vec2>* trace) const;
 
     eng::World& world_;
     Options options_;
@@ -143,6 +166,11 @@ private:
     int coinsAtStart_ = 0, coinsTaken_ = 0;
     int deaths_ = 0, revives_ = 0, wins_ = 0;
     bool runOver_ = false;
+    // Scratch of steerX, kept so a steady frame allocates nothing.
+    mutable std::vector<const BotHazard*> liveHazards_;
+    mutable std::vector<eng::Vec2> hazardPath_;
+    mutable std::vector<char> broken_;
+    mutable float lastDanger_ = 0.0f, lastWant_ = 0.0f;
 };
 
 // An input backend whose frames come from a BotPilot.

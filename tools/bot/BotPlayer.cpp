@@ -15,6 +15,8 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "game/run/GameControl.h"
@@ -198,7 +200,8 @@ StoryAttempt runStory(const BotOptions& opt, const std::vector<eng::InputFrame>&
         eng::InputFrame in;
         in.pointer = last.pointer;
         if (stage != Stage::Leaving) {
-            const View v = pilot.observe();
+            // The story seeks hazards before they come on screen.
+            const View v = pilot.observe(true);
             if (!v.valid) {
                 error = "the scene has no run controller or no Player/Ball";
                 return r;
@@ -364,6 +367,101 @@ BotResult playLevel(const BotOptions& opt) {
     std::string error;
     r.verified = replayWins(opt.scene, r.script, opt.dataDir, error);
     if (!r.verified) r.failure = "the found script did not win on replay: " + error;
+    return r;
+}
+
+OnePassResult playOnePass(int scene, unsigned long long seed, const std::string& dataDir, bool verbose) {
+    OnePassResult r;
+    std::error_code ec;
+    std::filesystem::remove(dataDir + "/progress.db", ec);
+    std::filesystem::remove(dataDir + "/settings.db", ec);
+    app::Options o;
+    o.headless = true;
+    o.bot = true;
+    o.seed = seed;
+    o.scene = scene;
+    o.dataDir = dataDir;
+    app::App a(o);
+    if (!a.start(r.failure)) return r;
+    app::BotPilot& pilot = a.bot()->pilot();
+    eng::World& world = a.engine().world();
+    struct Moment {
+        long frame;
+        eng::Vec2 ball, vel;
+        float fingerX;
+        bool held;
+        float danger, want;
+        View view;
+    };
+    std::vector<Moment> recent;
+    bool wasOver = false;
+    for (long frame = 0;; ++frame) {
+        const bool more = a.step();
+        const View v = pilot.observe();
+        const eng::InputFrame& in = a.engine().input().frame();
+        if (v.valid && !v.over) {
+            float fingerX = 0.0f;
+            if (eng::Camera* cam = eng::Camera::main(world)) fingerX = cam->screenToWorld(in.pointer).x;
+            recent.push_back({frame, v.ball, v.ballVel, fingerX, in.held(), pilot.lastDanger(), pilot.lastWant(), v});
+            if (recent.size() > 60) recent.erase(recent.begin());
+        }
+        if (verbose && v.valid && v.over && !wasOver) {
+            std::fprintf(stderr, "level %d seed %llu: died at frame %ld, ball %.2f %.2f, score %d, support %d%s%s\n",
+                         scene, seed, frame, v.ball.x, v.ball.y, v.score, v.support(), v.shield ? ", shield" : "",
+                         v.revived ? ", revived" : "");
+            for (size_t i = 0; i < recent.size(); i += 3) {
+                const Moment& m = recent[i];
+                std::fprintf(stderr, "  frame %ld: ball %.2f %.2f speed %.2f %.2f finger %s %.2f (wanted %.2f, danger %.2f)\n",
+                             m.frame, m.ball.x, m.ball.y, m.vel.x, m.vel.y, m.held ? "at" : "up", m.fingerX, m.want,
+                             m.danger);
+            }
+            // What the bot foresaw a quarter of a second before, for the finger it chose.
+            if (recent.size() > 16) {
+                const Moment& m = recent[recent.size() - 16];
+                std::vector<eng::Vec2> path;
+                const float danger = pilot.predict(m.view, m.fingerX, path);
+                std::fprintf(stderr, "  foreseen at frame %ld for the finger at %.2f (danger %.2f):", m.frame, m.fingerX,
+                             danger);
+                for (size_t i = 4; i < path.size(); i += 5) std::fprintf(stderr, " %.2f,%.2f", path[i].x, path[i].y);
+                std::fprintf(stderr, "\n");
+                for (const app::BotPlatform& p : m.view.platforms) {
+                    if (std::fabs(p.pos.y - m.ball.y) < 3.0f) {
+                        std::fprintf(stderr, "    then platform at %.2f %.2f\n", p.pos.x, p.pos.y);
+                    }
+                }
+                for (const Hazard& h : m.view.hazards) {
+                    if ((h.pos - m.ball).length() < 3.0f) {
+                        std::fprintf(stderr, "    then hazard at %.2f %.2f rising %.2f\n", h.pos.x, h.pos.y, h.rise);
+                    }
+                }
+            }
+            for (const Hazard& h : v.hazards) {
+                if ((h.pos - v.ball).length() > 6.0f) continue;
+                std::fprintf(stderr, "  %s at %.2f %.2f, half %.2f %.2f, own motion %.2f %.2f\n",
+                             h.ice ? "ice" : (h.circle ? "round hazard" : "box hazard"), h.pos.x, h.pos.y, h.half.x,
+                             h.half.y, h.own.x, h.own.y);
+            }
+            world.forEachObject([&](eng::SceneObject& o) {
+                auto* c = o.getComponent<eng::Collider>();
+                if (!c || c->isTrigger || !o.activeInHierarchy() || o.path() == "Player/Ball") return;
+                const eng::Vec2 at = o.transform().position().xy();
+                if (std::fabs(at.y - v.ball.y) > 1.5f) return;
+                std::fprintf(stderr, "  solid %s at %.2f %.2f\n", o.path().c_str(), at.x, at.y);
+            });
+            for (const app::BotPlatform& p : v.platforms) {
+                if (std::fabs(p.pos.y - v.ball.y) > 2.0f) continue;
+                std::fprintf(stderr, "  platform at %.2f %.2f, gap half %.2f\n", p.pos.x, p.pos.y, p.gapHalf);
+            }
+        }
+        wasOver = v.valid && v.over;
+        if (!more) break;
+    }
+    GameControl* gc = GameControl::instance.get();
+    r.won = gc && gc->gameWin && world.sceneIndex() == scene;
+    r.score = gc ? gc->currentScore() : 0;
+    r.deaths = pilot.deaths();
+    r.coinsTaken = pilot.coinsTaken();
+    r.frames = a.framesRun();
     return r;
 }
 

@@ -62,6 +62,19 @@ struct BotResult {
 
 BotResult playLevel(const BotOptions& options);
 
+// One run of the game's own one-pass player, exactly as `dropshaft --headless --bot` plays it
+// (no search, no rewind). With verbose, every death is described on stderr: the ball's last
+// second (position, speed, where the finger was) and the hazards near it.
+struct OnePassResult {
+    bool won = false;
+    int deaths = 0;
+    long frames = 0;
+    int score = 0;
+    int coinsTaken = 0;
+    std::string failure;  // set when the program did not start
+};
+OnePassResult playOnePass(int scene, unsigned long long seed, const std::string& dataDir, bool verbose);
+
 // Replays a script through the program with --headless --scene --input; true if the report
 // says the level was won.
 bool replayWins(int scene, const eng::InputScript& script, const std::string& dataDir, std::string& error);

@@ -11,6 +11,8 @@
 // replays a script made this way). Its replay must also bank both scores into "Coin".
 // --die-twice: the same up to the revive, then into the next hazard, ending on the second
 // defeat screen, which no longer offers the video.
+// --one-pass SEED plays the level once the way `dropshaft --headless --bot --seed SEED` does, and
+// exits 0 on a win without a death; with --verbose it describes each death on stderr.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,8 +26,8 @@
 namespace {
 
 int usage() {
-    std::fputs("usage: ds_bot --scene N [--die-once-then-win | --die-twice] [--script FILE] [--attempts N] "
-               "[--shots DIR --every N] [--verbose]\n",
+    std::fputs("usage: ds_bot --scene N [--die-once-then-win | --die-twice | --one-pass SEED] [--script FILE] "
+               "[--attempts N] [--shots DIR --every N] [--verbose]\n",
                stderr);
     return 2;
 }
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
     bot::BotOptions options;
     std::string scriptPath;
     bool story = false;
+    bool onePass = false;
+    unsigned long long seed = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -64,6 +68,10 @@ int main(int argc, char** argv) {
         } else if (a == "--die-twice") {
             story = true;
             options.dieTwice = true;
+        } else if (a == "--one-pass" && hasValue && readInt(argv[i + 1], n) && n >= 0) {
+            onePass = true;
+            seed = static_cast<unsigned long long>(n);
+            ++i;
         } else if (a == "--verbose") {
             options.verbose = true;
         } else {
@@ -90,6 +98,18 @@ int main(int argc, char** argv) {
     if (story && !options.screenshotDir.empty()) {
         std::fputs("ds_bot: --shots is not available with the die-once stories\n", stderr);
         return usage();
+    }
+    if (onePass) {
+        const bot::OnePassResult r = bot::playOnePass(options.scene, seed, options.dataDir, options.verbose);
+        std::filesystem::remove_all(scratch, ec);
+        if (!r.failure.empty()) {
+            std::fprintf(stderr, "ds_bot: %s\n", r.failure.c_str());
+            return 1;
+        }
+        std::printf("{\"scene\": %d, \"seed\": %llu, \"won\": %s, \"deaths\": %d, \"frames\": %ld, \"score\": %d, "
+                    "\"coinsTaken\": %d}\n",
+                    options.scene, seed, r.won ? "true" : "false", r.deaths, r.frames, r.score, r.coinsTaken);
+        return r.won && r.deaths == 0 ? 0 : 1;
     }
     const bot::BotResult r = story ? bot::playDieOnceThenWin(options) : bot::playLevel(options);
     std::filesystem::remove_all(scratch, ec);

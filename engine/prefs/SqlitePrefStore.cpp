@@ -90,6 +90,12 @@ std::string timestamp() {
     return buffer;
 }
 
+// The folder a file path lies in ("." for a bare name).
+fs::path folderOf(const std::string& path) {
+    fs::path folder = fs::path(path).parent_path();
+    return folder.empty() ? fs::path(".") : folder;
+}
+
 bool exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));
@@ -204,9 +210,7 @@ void SqlitePrefStore::open() {
 }
 
 bool SqlitePrefStore::isFolderWritable() const {
-    fs::path folder = fs::path(path_).parent_path();
-    if (folder.empty()) folder = ".";
-    return ::access(folder.c_str(), W_OK) == 0;
+    return ::access(folderOf(path_).c_str(), W_OK) == 0;
 }
 
 SqlitePrefStore::Failure SqlitePrefStore::createFresh(std::string& problem) {
@@ -255,9 +259,7 @@ SqlitePrefStore::Failure SqlitePrefStore::createFresh(std::string& problem) {
 
 void SqlitePrefStore::syncFolder() const {
     // The rename is durable once the folder's entry is on disk.
-    fs::path folder = fs::path(path_).parent_path();
-    if (folder.empty()) folder = ".";
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int fd = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);

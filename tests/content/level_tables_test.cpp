@@ -3,7 +3,6 @@
 // file that differs; here it runs on the shipped assets (a hand edit that drifts fails the
 // suite) and on a scratch copy with faults put in, so the check itself is known to catch them.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cctype>
@@ -74,7 +73,8 @@ TEST_P(LevelTablesCheck, FailsAndNamesTheFileThatDrifted) {
     GetParam().apply(dir.path());
     const RunResult r = runTool(args);
     EXPECT_EQ(r.exitCode, 1) << GetParam().what << ": " << r.output;
-    EXPECT_NE(r.output.find(GetParam().named), std::string::npos) << GetParam().what << ": " << r.output;
+    EXPECT_NE(r.output.find(GetParam().named), std::string::npos)
+        << GetParam().what << ": " << r.output;
     EXPECT_EQ(r.output.find("files match"), std::string::npos) << r.output;
 }
 
@@ -82,8 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, LevelTablesCheck,
     ::testing::Values(
         Fault{"a level edited by hand",
-              [](const fs::path& a) { appendTo(a / "scenes" / "level_17.json", " "); }, "scenes/level_17.json"},
-        Fault{"a level removed", [](const fs::path& a) { fs::remove(a / "scenes" / "level_45.json"); },
+              [](const fs::path& a) { appendTo(a / "scenes" / "level_17.json", " "); },
+              "scenes/level_17.json"},
+        Fault{"a level removed",
+              [](const fs::path& a) { fs::remove(a / "scenes" / "level_45.json"); },
               "scenes/level_45.json: missing"},
         Fault{"a stray level left behind",
               [](const fs::path& a) {
@@ -91,14 +93,17 @@ INSTANTIATE_TEST_SUITE_P(
               },
               "scenes/level_46.json: not made"},
         Fault{"a platform template edited",
-              [](const fs::path& a) { appendTo(a / "templates" / "platform_night_gap110.json", "\n"); },
+              [](const fs::path& a) {
+                  appendTo(a / "templates" / "platform_night_gap110.json", "\n");
+              },
               "templates/platform_night_gap110.json"},
         Fault{"the build list edited",
               [](const fs::path& a) { appendTo(a / "scenes" / "build_list.json", "\n"); },
               "scenes/build_list.json"}),
     [](const ::testing::TestParamInfo<Fault>& info) {
         std::string name;
-        for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        for (const char* c = info.param.what; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
 

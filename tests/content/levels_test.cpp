@@ -77,7 +77,8 @@ TEST(ShippedContent, EveryBuildListSceneAndEveryTemplateLoadsWithoutWarnings) {
     std::string error;
     auto list = eng::BuildList::load("scenes/build_list.json", eng::defaultAssetRoot(), error);
     ASSERT_TRUE(list) << error;
-    EXPECT_EQ(list->entries().size(), static_cast<size_t>(kLevels + 1)) << "the menu and the 45 levels";
+    EXPECT_EQ(list->entries().size(), static_cast<size_t>(kLevels + 1))
+        << "the menu and the 45 levels";
     for (int n = 1; n <= kLevels; ++n) {
         const eng::BuildListEntry* e = list->at(n);
         ASSERT_NE(e, nullptr) << "level " << n << " is not in the build list";
@@ -368,7 +369,9 @@ LevelFacts factsOf(int level) {
                                   w.findAll<Shield>().size());
     if (gc->levelText) f.title = gc->levelText->color;
     if (eng::SceneObject* bd = w.find("Main Camera/Backdrop")) {
-        if (auto* sr = bd->getComponent<eng::SpriteRenderer>()) f.backdrop = fs::path(sr->sprite.path).filename().string();
+        if (auto* sr = bd->getComponent<eng::SpriteRenderer>()) {
+            f.backdrop = fs::path(sr->sprite.path).filename().string();
+        }
     }
     return f;
 }
@@ -411,11 +414,13 @@ TEST(ShippedLevels, DifficultyRisesOverTheFortyFiveLevels) {
         EXPECT_LE(f[i].scroll - f[i - 1].scroll, 0.2f) << "a gentle step";
         EXPECT_LE(f[i].spawnRate, f[i - 1].spawnRate);
         EXPECT_LE(f[i].gap, f[i - 1].gap + 1e-4f);
-        if (f[i].ice && f[i - 1].ice && std::string(bandOf(int(i) + 1)) == bandOf(int(i))) {
-            EXPECT_LE(f[i].iceMax, f[i - 1].iceMax) << "ice comes at least as often as in the level before";
+        const int n = static_cast<int>(i) + 1;
+        if (f[i].ice && f[i - 1].ice && std::string(bandOf(n)) == bandOf(n - 1)) {
+            EXPECT_LE(f[i].iceMax, f[i - 1].iceMax) << "ice comes at least as often as before";
         }
     }
-    // Each band ends harder than it starts, and the last level is the hardest of all.
+    // Within each band the table levels end harder than they start; across the bands the world
+    // keeps speeding up.
     for (int first : {6, 16, 31}) {
         const LevelFacts& a = f[static_cast<size_t>(first - 1)];
         const LevelFacts& b = f[static_cast<size_t>(first + (first == 6 ? 9 : 14) - 1)];
@@ -446,7 +451,7 @@ TEST(ShippedLevels, FirstLevelsIntroduceOneHazardAtATime) {
     EXPECT_TRUE(f[2].ice) << "level 3 adds ice";
     EXPECT_EQ(f[2].balls, 0);
     EXPECT_GT(f[3].balls, 0) << "level 4 adds spike balls";
-    for (size_t i = 2; i < f.size(); ++i) EXPECT_TRUE(f[i].ice) << "ice from level 3 on, level " << i + 1;
+    for (size_t i = 2; i < f.size(); ++i) EXPECT_TRUE(f[i].ice) << "ice from level 3 on: " << i + 1;
 }
 
 // Level 1 teaches the controls: the ball starts inside the tutorial trigger, the prompt shows

@@ -7,6 +7,8 @@
     python3 tools/levels/make_levels.py --check    # exit 1, naming each file, if a shipped
                                                    # file differs from what the tables make
     --assets DIR                                   # work on another asset folder (tests)
+    python3 tools/levels/make_levels.py --curve    # the levels' key numbers as a Markdown
+                                                   # table (assets/scenes/LEVELS.md)
 
 The JSON it writes is the shipped data; edit the tables here and run it again rather than
 editing the files by hand. Levels 1-5 are laid out by hand in HAND_LEVELS; every later level is
@@ -147,44 +149,44 @@ TABLE = [
     (7,  1.90, 7.0, 1.20, 57,  (3.4, 5.4), 6.4, "S3 W2 D1",            1.73, "msl",   None, 7),
     (8,  1.90, 6.9, 1.20, 59,  (3.4, 5.3), 6.2, "S3 W2 D1",            1.77, "lsm",   None, 8),
     (9,  1.95, 6.9, 1.20, 61,  (3.3, 5.3), 6.1, "S3 W2 D1",            1.80, "smls",  None, 9),
-    (10, 2.00, 6.8, 1.20, 63,  (3.3, 5.2), 5.9, "S3 W2 D1",            1.83, "mlsm",  None, 10),
+    (10, 2.00, 6.8, 1.20, 63,  (3.3, 5.2), 5.9, "S3 W2 D1",            1.83, "mlsm",  None, 110),
     (11, 2.00, 6.8, 1.20, 64,  (3.2, 5.1), 5.8, "S3 W2 D1",            1.87, "slms",  None, 11),
     (12, 2.05, 6.7, 1.20, 66,  (3.2, 5.0), 5.6, "S3 W2 D1",            1.90, "mslm",  None, 12),
-    (13, 2.10, 6.7, 1.20, 68,  (3.1, 5.0), 5.5, "S3 W2 D1",            1.93, "lsml",  None, 13),
-    (14, 2.10, 6.6, 1.20, 70,  (3.1, 4.9), 5.3, "S3 W2 D1",            1.97, "smsl",  None, 14),
-    (15, 2.15, 6.6, 1.20, 72,  (3.0, 4.8), 5.2, "S3 W2 D1",            2.00, "msls",  None, 15),
+    (13, 2.10, 6.7, 1.20, 68,  (3.1, 5.0), 5.5, "S3 W2 D1",            1.93, "lsml",  None, 213),
+    (14, 2.10, 6.6, 1.20, 70,  (3.1, 4.9), 5.3, "S3 W2 D1",            1.97, "smsl",  None, 314),
+    (15, 2.15, 6.6, 1.20, 72,  (3.0, 4.8), 5.2, "S3 W2 D1",            2.00, "msls",  None, 415),
     # Garden: spike pairs from 16, saw pairs from 19; the band opens a little gentler.
     (16, 2.15, 6.6, 1.15, 66,  (4.0, 6.0), 5.8, "S2 W2 D1 P2",         1.80, "sml",   "P",  16),
-    (17, 2.15, 6.6, 1.15, 68,  (4.0, 5.9), 5.7, "S2 W2 D1 P2",         1.83, "msl",   None, 17),
-    (18, 2.20, 6.5, 1.15, 69,  (3.9, 5.9), 5.6, "S2 W2 D1 P2",         1.86, "lsm",   None, 18),
+    (17, 2.15, 6.6, 1.15, 68,  (4.0, 5.9), 5.7, "S2 W2 D1 P2",         1.83, "msl",   None, 317),
+    (18, 2.20, 6.5, 1.15, 69,  (3.9, 5.9), 5.6, "S2 W2 D1 P2",         1.86, "lsm",   None, 118),
     (19, 2.20, 6.5, 1.15, 71,  (3.9, 5.8), 5.5, "S2 W2 D1 P2 C1",      1.89, "smls",  "C",  19),
-    (20, 2.25, 6.5, 1.15, 72,  (3.8, 5.8), 5.5, "S2 W2 D1 P2 C1",      1.91, "mlsm",  None, 20),
+    (20, 2.25, 6.5, 1.15, 72,  (3.8, 5.8), 5.5, "S2 W2 D1 P2 C1",      1.91, "mlsm",  None, 120),
     (21, 2.25, 6.5, 1.15, 74,  (3.8, 5.7), 5.4, "S2 W2 D1 P2 C1",      1.94, "slms",  None, 21),
     (22, 2.30, 6.4, 1.15, 75,  (3.7, 5.7), 5.3, "S2 W2 D1 P2 C1",      1.97, "mslm",  None, 22),
     (23, 2.30, 6.4, 1.15, 77,  (3.7, 5.6), 5.2, "S2 W2 D1 P2 C1",      2.00, "lsml",  None, 23),
     (24, 2.35, 6.4, 1.15, 79,  (3.7, 5.5), 5.1, "S2 W2 D1 P2 C1",      2.03, "smsl",  None, 24),
-    (25, 2.40, 6.3, 1.15, 80,  (3.6, 5.5), 5.0, "S2 W2 D1 P2 C1",      2.06, "mslss", None, 25),
-    (26, 2.40, 6.3, 1.15, 82,  (3.6, 5.4), 4.9, "S2 W2 D1 P2 C1",      2.09, "smls",  None, 26),
-    (27, 2.40, 6.3, 1.15, 83,  (3.5, 5.4), 4.9, "S2 W2 D1 P2 C1",      2.11, "msls",  None, 27),
-    (28, 2.45, 6.3, 1.15, 85,  (3.5, 5.3), 4.8, "S2 W2 D1 P2 C1",      2.14, "lsms",  None, 28),
-    (29, 2.50, 6.2, 1.15, 86,  (3.4, 5.3), 4.7, "S2 W2 D1 P2 C1",      2.17, "smlss", None, 29),
-    (30, 2.50, 6.2, 1.15, 88,  (3.4, 5.2), 4.6, "S2 W2 D1 P2 C1",      2.20, "mlsms", None, 30),
+    (25, 2.40, 6.3, 1.15, 80,  (3.6, 5.5), 5.0, "S3 W1 D1 P2 C1",      2.06, "mslss", None, 325),
+    (26, 2.40, 6.3, 1.15, 82,  (3.6, 5.4), 4.9, "S3 W1 D1 P2 C1",      2.09, "smls",  None, 126),
+    (27, 2.40, 6.3, 1.15, 83,  (3.5, 5.4), 4.9, "S3 W1 D1 P2 C1",      2.11, "msls",  None, 27),
+    (28, 2.45, 6.3, 1.15, 85,  (3.5, 5.3), 4.8, "S3 W1 D1 P2 C1",      2.14, "lsms",  None, 528),
+    (29, 2.50, 6.2, 1.15, 86,  (3.4, 5.3), 4.7, "S3 W1 D1 P2 C1",      2.17, "smlss", None, 529),
+    (30, 2.50, 6.2, 1.15, 88,  (3.4, 5.2), 4.6, "S3 W1 D1 P2 C1",      2.20, "mlsms", None, 230),
     # Night: spike-ball crosses from 31, then more of the moving figures.
-    (31, 2.50, 6.2, 1.10, 80,  (3.8, 5.6), 5.2, "S2 W2 D1 P2 C1 X1",   2.00, "slmss", "X",  31),
-    (32, 2.50, 6.2, 1.10, 81,  (3.7, 5.5), 5.1, "S2 W2 D1 P2 C1 X1",   2.03, "mslms", None, 32),
-    (33, 2.55, 6.2, 1.10, 83,  (3.7, 5.5), 5.1, "S2 W2 D1 P2 C1 X1",   2.06, "lsmls", None, 33),
-    (34, 2.55, 6.1, 1.10, 84,  (3.6, 5.4), 5.0, "S2 W2 D2 P2 C2 X1",   2.09, "smsls", None, 34),
-    (35, 2.60, 6.1, 1.10, 86,  (3.6, 5.3), 4.9, "S2 W2 D2 P2 C2 X1",   2.11, "mslss", None, 35),
-    (36, 2.60, 6.1, 1.10, 87,  (3.5, 5.2), 4.8, "S2 W2 D2 P2 C2 X1",   2.14, "smls",  None, 36),
-    (37, 2.65, 6.1, 1.10, 89,  (3.5, 5.2), 4.8, "S2 W2 D2 P2 C2 X1",   2.17, "msls",  None, 37),
-    (38, 2.65, 6.1, 1.10, 90,  (3.4, 5.1), 4.7, "S2 W2 D2 P2 C2 X1",   2.20, "lsms",  None, 38),
-    (39, 2.65, 6.0, 1.10, 91,  (3.3, 5.0), 4.6, "S2 W2 D2 P2 C2 X1",   2.23, "smlss", None, 39),
-    (40, 2.70, 6.0, 1.10, 93,  (3.3, 5.0), 4.6, "S2 W2 D2 P2 C2 X1",   2.26, "mlsms", None, 40),
-    (41, 2.70, 6.0, 1.10, 94,  (3.2, 4.9), 4.5, "S2 W2 D2 P2 C2 X1",   2.29, "slmss", None, 41),
-    (42, 2.75, 6.0, 1.10, 96,  (3.2, 4.8), 4.4, "S2 W2 D2 P2 C2 X1",   2.31, "mslms", None, 42),
-    (43, 2.75, 5.9, 1.10, 97,  (3.1, 4.7), 4.3, "S2 W2 D2 P2 C2 X1",   2.34, "lsmls", None, 43),
-    (44, 2.80, 5.9, 1.10, 99,  (3.1, 4.7), 4.3, "S2 W2 D2 P2 C2 X1",   2.37, "smsls", None, 44),
-    (45, 2.80, 5.9, 1.10, 100, (3.0, 4.6), 4.2, "S2 W2 D2 P2 C2 X1",   2.40, "mslss", None, 45),
+    (31, 2.50, 6.2, 1.10, 80,  (4.0, 5.8), 5.2, "S2 W2 D1 P2 C1 X1",   2.00, "slmss", "X",  31),
+    (32, 2.50, 6.2, 1.10, 81,  (4.0, 5.7), 5.1, "S2 W2 D1 P2 C1 X1",   2.03, "mslms", None, 32),
+    (33, 2.55, 6.2, 1.10, 83,  (3.9, 5.7), 5.1, "S2 W2 D1 P2 C1 X1",   2.06, "lsmls", None, 333),
+    (34, 2.55, 6.1, 1.10, 84,  (3.9, 5.6), 5.0, "S3 W1 D2 P2 C1 X1",   2.09, "smsls", None, 434),
+    (35, 2.60, 6.1, 1.10, 86,  (3.8, 5.5), 4.9, "S3 W1 D2 P2 C1 X1",   2.11, "mslss", None, 35),
+    (36, 2.60, 6.1, 1.10, 87,  (3.8, 5.5), 4.8, "S3 W1 D2 P2 C1 X1",   2.14, "smls",  None, 436),
+    (37, 2.65, 6.1, 1.10, 89,  (3.7, 5.4), 4.8, "S3 W1 D2 P2 C1 X1",   2.17, "msls",  None, 437),
+    (38, 2.65, 6.1, 1.10, 90,  (3.6, 5.3), 4.7, "S3 W1 D2 P2 C1 X1",   2.20, "lsms",  None, 38),
+    (39, 2.65, 6.0, 1.10, 91,  (3.6, 5.3), 4.6, "S3 W1 D2 P2 C1 X1",   2.23, "smlss", None, 39),
+    (40, 2.70, 6.0, 1.10, 93,  (3.5, 5.2), 4.6, "S3 W1 D2 P2 C1 X1",   2.26, "mlsms", None, 440),
+    (41, 2.70, 6.0, 1.10, 94,  (3.5, 5.2), 4.5, "S3 W1 D2 P2 C1 X1",   2.29, "slmss", None, 41),
+    (42, 2.75, 6.0, 1.10, 96,  (3.4, 5.1), 4.4, "S3 W1 D2 P2 C1 X1",   2.31, "mslms", None, 342),
+    (43, 2.75, 5.9, 1.10, 97,  (3.4, 5.0), 4.3, "S3 W1 D2 P2 C1 X1",   2.34, "lsmls", None, 143),
+    (44, 2.80, 5.9, 1.10, 99,  (3.3, 5.0), 4.3, "S3 W1 D2 P2 C1 X1",   2.37, "smsls", None, 44),
+    (45, 2.80, 5.9, 1.10, 100, (3.3, 4.9), 4.2, "S3 W1 D2 P2 C1 X1",   2.40, "mslss", None, 445),
 ]
 
 # Placement. The first figure starts this far below the first screen; the last ends this far
@@ -197,6 +199,7 @@ FIGURE_ROOM = {"S": 1.0, "W": 1.0, "D": 1.6, "P": 1.2, "C": 1.5, "X": 2.0}
 INTRO_ROOM = 2.5          # the first copy of a new figure stands alone
 INTRO_SLOW = 0.6          # and moves at this fraction of the level's speed
 MIN_GAP_SECONDS = 1.3     # two figures never rise past the ball closer together than this
+OPENING_SECONDS = 1.5     # extra calm after the first drop, before the first figure
 
 
 class Rng:
@@ -258,10 +261,16 @@ def place_level(row):
     if new:
         figures.remove(new)
         figures.insert(0, new)
+    else:
+        # The level opens with something that stands still, while the player settles in.
+        still = next((f for f in figures if f in "SP"), None)
+        if still:
+            figures.remove(still)
+            figures.insert(0, still)
     rooms = [FIGURE_ROOM[f] for f in figures]
     if new:
         rooms[0] = INTRO_ROOM
-    top, bottom = FIRST_Y, finish + LAST_ABOVE_FINISH
+    top, bottom = FIRST_Y - OPENING_SECONDS * scroll, finish + LAST_ABOVE_FINISH
     unit = (top - bottom) / sum(rooms)
     if unit * min(rooms) < MIN_GAP_SECONDS * scroll:
         raise ValueError("level %d: figures are %.2f units apart, closer than %.1f s at scroll %.2f"
@@ -904,9 +913,38 @@ def check(files):
     return 0
 
 
+INTRODUCES = {1: "spike strips, magnet", 2: "saws, shield", 3: "falling ice, lightning",
+              4: "diagonal spike balls", 5: "all of them together"}
+FIGURE_NAMES = {"P": "spike pairs", "C": "saw pairs", "X": "spike-ball crosses"}
+
+
+def curve_table():
+    """The key numbers of every level as a Markdown table, for LEVELS.md."""
+    rows = {row[0]: row for row in TABLE}
+    lines = ["| Level | Band | Scroll | spawnRate | Gap | Finish depth | ~Seconds | Ice every (s) | "
+             "Spikes | Saws (max speed) | Spike balls | Power-ups | New |",
+             "|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
+    for lv in LEVELS:
+        n = lv["n"]
+        secs = (-lv["finish"] - 5.4) / lv["scroll"]
+        ice = "%g–%g" % lv["ice"] if lv["ice"] else "—"
+        saw_max = max([s[1] for s in lv["saws"]], default=0)
+        saws = "%d (%.2f)" % (len(lv["saws"]), saw_max) if lv["saws"] else "0"
+        new = INTRODUCES.get(n, "")
+        if n in rows and rows[n][10]:
+            new = FIGURE_NAMES[rows[n][10]]
+        lines.append("| %d | %s | %.2f | %.1f | %.2f | %d | %d | %s | %d | %s | %d | %s | %s |" % (
+            n, band_of(n), lv["scroll"], lv["spawnRate"], lv["gap"], -lv["finish"], round(secs), ice,
+            len(lv["spikes"]), saws, len(lv["diagonals"]), "".join(k[0] for k, _, _ in lv["powerups"]), new))
+    return "\n".join(lines) + "\n"
+
+
 def main(argv):
     global ASSETS
     args = argv[1:]
+    if args == ["--curve"]:
+        sys.stdout.write(curve_table())
+        return 0
     checking = "--check" in args
     if checking:
         args.remove("--check")
@@ -914,7 +952,7 @@ def main(argv):
         ASSETS = os.path.abspath(args[1])
         args = []
     if args:
-        print("usage: make_levels.py [--check] [--assets DIR]", file=sys.stderr)
+        print("usage: make_levels.py [--check] [--assets DIR] | --curve", file=sys.stderr)
         return 2
     try:
         files = generate()

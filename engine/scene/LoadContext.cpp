@@ -10,9 +10,32 @@ LoadContext::LoadContext(std::string file, std::string assetRoot)
 bool LoadContext::fail(const std::string& message) {
     if (error_.empty()) {
         std::string where = jsonPath();
-        error_ = file_ + ": " + (where.empty() ? "$" : where) + ": " + message;
+        error_ = oneLine(file_ + ": " + (where.empty() ? "$" : where) + ": " + message);
     }
     return false;
+}
+
+std::string LoadContext::oneLine(std::string_view text) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7f) {
+            out += ch;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+        }
+    }
+    return out;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -21,6 +22,9 @@ public:
     // Records the first error at the current JSON path and returns false, so readers can write
     // `return ctx.fail("expected a number");`.
     bool fail(const std::string& message);
+    // The text with control characters written as escapes ("\n"), so a message that quotes
+    // the data (a path with a newline in it) stays on one line.
+    static std::string oneLine(std::string_view text);
     bool failed() const { return !error_.empty(); }
     // "file: json-path: message", or empty.
     const std::string& error() const { return error_; }

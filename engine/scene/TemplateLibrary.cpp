@@ -1,6 +1,7 @@
 #include "engine/scene/TemplateLibrary.h"
 
 #include "engine/scene/JsonFile.h"
+#include "engine/scene/LoadContext.h"
 
 namespace eng {
 
@@ -63,7 +64,8 @@ std::shared_ptr<const Template> TemplateLibrary::check(const std::string& full, 
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (it.key() != "object" && it.key() != "comment") {
-            error = label + ": " + it.key() + ": unknown key (a template file has \"object\")";
+            error = LoadContext::oneLine(label + ": " + it.key() +
+                                         ": unknown key (a template file has \"object\")");
             return nullptr;
         }
     }

@@ -199,6 +199,43 @@ TEST_F(FuzzInputs, TemplatePathsThatAreNotFilesAreRefused) {
     }
 }
 
+// A refusal that quotes the data (a path, a key) stays one line whatever characters the data
+// holds: control characters are written as escapes.
+TEST_F(FuzzInputs, MessagesQuotingTheDataStayOnOneLine) {
+    struct Case {
+        bool scene;  // a scene text, or else a template text
+        const char* text;
+        const char* part;  // what the message must contain
+    };
+    const Case cases[] = {
+        {true,
+         R"({"objects": [{"name": "S", "components": [{"type": "Image", "sprite": "a\nb.svg"}]}]})",
+         "objects[0].components[0].sprite: cannot open '"},
+        {true, R"({"objects": [{"na\nme": 1}]})",
+         R"(assets/scenes/fuzz_input.json: objects[0]["na\nme"]: unknown key for an object)"},
+        {true, R"({"objects": [{"template": "templates/\u0001.json"}]})",
+         R"(template 'templates/\x01.json' cannot be used)"},
+        {false, R"({"object": {}, "x\ty": 1})",
+         R"(assets/templates/fuzz_input.json: x\ty: unknown key (a template file has "object"))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        if (c.scene) {
+            eng::SceneLoader loader(fuzz::kSceneFile);
+            loader.setText(c.text);
+            EXPECT_FALSE(loader.loadAll());
+            error = loader.error();
+        } else {
+            EXPECT_EQ(eng::TemplateLibrary::global().loadText(fuzz::kTemplateFile, c.text,
+                                                              eng::defaultAssetRoot(), error),
+                      nullptr);
+        }
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_NE(error.find(c.part), std::string::npos) << error;
+    }
+}
+
 // A list field read twice in one file (a component added to a template copy, then an
 // override of the same field) used to leave the first reading's reference fix-ups pointing
 // into freed storage. The second reading wins, and each of its bindings is resolved.

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -363,6 +364,43 @@ TEST(SaveKill, ARecoveryCutShortNeverLosesTheBadFile) {
     const fs::path data = scratch.path() / "data";
     fs::create_directories(data);
     const fs::path db = data / "progress.db";
+    auto start = [&] {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            execl(DS_APP_PATH, DS_APP_PATH, "--headless", "--frames", "5", "--data-dir",
+                  data.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid;
+    };
+    auto movedAside = [&] {
+        for (const auto& e : fs::directory_iterator(data)) {
+            if (e.path().filename().string().rfind("progress.db.corrupt-", 0) == 0) return true;
+        }
+        return false;
+    };
+
+    // How long the program takes to reach the move on this machine (a sanitizer build is several
+    // times slower): the kills below land around that moment.
+    std::chrono::microseconds moveAt{0};
+    for (int i = 0; i < 3; ++i) {
+        e2e::writeBytes(db, "damaged progress, calibration");
+        const auto t0 = std::chrono::steady_clock::now();
+        const pid_t pid = start();
+        ASSERT_GT(pid, 0);
+        while (!movedAside() && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(20)) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        moveAt = std::max(moveAt, std::chrono::duration_cast<std::chrono::microseconds>(
+                                      std::chrono::steady_clock::now() - t0));
+        waitpid(pid, nullptr, 0);
+        ASSERT_TRUE(movedAside()) << "the program never moved the damaged file aside";
+        for (const auto& e : fs::directory_iterator(data)) fs::remove_all(e.path());
+    }
+
     std::mt19937 rng(77);
     int movedBeforeTheKill = 0;
     const int rounds = 60;
@@ -372,17 +410,12 @@ TEST(SaveKill, ARecoveryCutShortNeverLosesTheBadFile) {
         while (garbage.size() < 3000) garbage += static_cast<char>('a' + rng() % 26);
         e2e::writeBytes(db, garbage);
 
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            const int quiet = ::open("/dev/null", O_WRONLY);
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            execl(DS_APP_PATH, DS_APP_PATH, "--headless", "--frames", "5", "--data-dir",
-                  data.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 60000));
+        const pid_t pid = start();
+        ASSERT_GT(pid, 0);
+        // Anywhere from half the usual time to the move up to twice it.
+        const auto span = static_cast<unsigned>(moveAt.count());
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(span / 2 + rng() % (span * 3 / 2 + 1)));
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
 

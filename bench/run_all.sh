@@ -120,15 +120,16 @@ gs = load("game_switch")
 row("scene switch", med([j["sceneSwitchMs"] for j in gs]), med([j["sceneSwitch"]["medianMs"] for j in fh]), None, "ms",
     "game: Level 1 to Level 2; floor: the world rebuilt from its file")
 alloc = json.load(open(f"{work}/alloc.json"))["benchmarks"]
-steady = {b["name"]: (b["news_steady"], b["steady_frames"]) for b in alloc}
+steady = {b["name"]: (b["news_steady"], b["steady_frames"], b["news_in_120"], b["textures_in_120"]) for b in alloc}
 fnews = med([j["newsPerSteadyFrame"] for j in fh + load("floor_gl_copy")])
 print(f"Scene {scene} at {screen}, median of {runs} runs; frame times are wall clock from events to present, without the frame cap's sleep.\n")
 print("| Figure | Game | Floor | Game / floor | Target | Verdict | Notes |")
 print("|---|---|---|---|---|---|---|")
 print("\n".join(rows))
 print()
-for name, (news, frames_) in steady.items():
-    print(f"- allocations in steady frames, {name}: {int(news)} over {int(frames_)} frames (target 0); floor {fnews:.2f} per frame")
+for name, (news, frames_, all120, tex120) in steady.items():
+    print(f"- allocations, {name}: {int(news)} in {int(frames_)} steady frames of 120 (target 0); {int(all120)} in all 120 "
+          f"(frames that build an object or make one of {int(tex120)} textures); floor {fnews:.2f} per frame")
 b, a, gen, fl = (int(x) for x in sizes)
 print(f"- stripped dropshaft {b / 1e6:.2f} MB + assets/ {a / 1e6:.2f} MB = {(b + a) / 1e6:.2f} MB (target <= 5 MB); "
       f"sounds synthesised at build time {gen / 1e6:.2f} MB; stripped ds_floor {fl / 1e6:.2f} MB")

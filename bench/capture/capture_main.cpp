@@ -284,7 +284,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ds_capture: scene %d did not load\n", scene);
         return 1;
     }
-    for (long i = 0; i < frames; ++i) bench::frame(run, true);
+    // The frames before run without drawing (drawing changes nothing the game does), unless
+    // every texture of the run is to be listed; the captured frame rasterises what it shows.
+    const bool listTextures = std::getenv("DS_CAPTURE_TEXTURES") != nullptr;
+    for (long i = 0; i < frames; ++i) bench::frame(run, listTextures);
     run.engine->frame(1.0f / 60.0f);
     rec().recording = true;
     run.engine->render();
@@ -450,7 +453,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ds_capture: cannot write '%s'\n", out.c_str());
         return 1;
     }
-    if (std::getenv("DS_CAPTURE_TEXTURES")) {
+    if (listTextures) {
         // Every texture the run made, largest first: what the sprite cache and text hold.
         std::vector<std::pair<const SDL_Texture*, TextureInfo>> all(R.textures.begin(), R.textures.end());
         std::sort(all.begin(), all.end(),

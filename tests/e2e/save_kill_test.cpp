@@ -406,6 +406,12 @@ TEST(SaveKill, ARecoveryCutShortNeverLosesTheBadFile) {
     const int rounds = 60;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        // Each round starts from a damaged file alone. A journal that a kill left beside last
+        // round's fresh store would be hot, and SQLite would rightly play it back into the new
+        // file under the same name, which is another situation than the one tested here.
+        for (const auto& e : fs::directory_iterator(data)) {
+            if (e.path().filename() != "progress.db") fs::remove_all(e.path());
+        }
         std::string garbage = "damaged progress, round " + std::to_string(round) + " ";
         while (garbage.size() < 3000) garbage += static_cast<char>('a' + rng() % 26);
         e2e::writeBytes(db, garbage);

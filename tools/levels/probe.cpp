@@ -1,6 +1,6 @@
 // ds_level_probe --levels A[-B] [--seeds C[-D]] [--assets DIR] [--trace]
 //
-// Plays each level headless with the built-in bot, once per seed, without revives, and prints
+// Plays each level headless with the built-in bot, once per seed, up to its first death, and prints
 // one JSON line per run: won (in one pass), the seconds from the start, and for a death the
 // hazard that killed the ball (its name and position relative to the ball) and the power-ups
 // running. --trace adds the ball's path over the two seconds before a death, with the nearest
@@ -18,9 +18,7 @@
 
 #include "app/App.h"
 #include "app/Options.h"
-#include "app/bot/BotPilot.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/pickups/IceFalling.h"
 #include "game/pickups/PlayerDamager.h"
@@ -68,15 +66,17 @@ struct Sample {
     bool hasIce;
 };
 
+constexpr long kMaxFrames = 60L * 200;  // a level not over by then has timed out
+
 int playOne(int level, int seed, const std::string& dataDir, const std::string& assets,
             bool trace) {
     app::Options o;
     o.headless = true;
     o.scene = level;
     o.seed = static_cast<unsigned long long>(seed);
-    o.frames = 60L * 200;
     o.dataDir = dataDir;
     o.assetDir = assets;
+    o.bot = true;  // the game's own bot, set up exactly as `dropshaft --headless --bot` does
     app::App a(o);
     std::string error;
     if (!a.start(error)) {
@@ -84,14 +84,10 @@ int playOne(int level, int seed, const std::string& dataDir, const std::string& 
                     error.c_str());
         return 1;
     }
-    app::BotPilot::Options pilot;
-    pilot.useRevive = pilot.moveOn = pilot.retry = false;
-    app::BotInputBackend bot(a.engine().world(), pilot);
-    a.engine().input().setBackend(&bot);
     long frame = 0;
     long dropFrame = -1;
     std::vector<Sample> samples;
-    for (; frame < *o.frames; ++frame) {
+    for (; frame < kMaxFrames; ++frame) {
         a.step();
         GameControl* gc = GameControl::instance.get();
         if (!gc) continue;
@@ -115,7 +111,6 @@ int playOne(int level, int seed, const std::string& dataDir, const std::string& 
                 "{\"level\": %d, \"seed\": %d, \"won\": true, \"secs\": %.1f, \"fromDrop\": "
                 "%.1f}\n",
                 level, seed, frame / 60.0, (frame - dropFrame) / 60.0);
-            a.engine().input().setBackend(nullptr);
             return 0;
         }
         if (gc->gameOver) {
@@ -137,12 +132,10 @@ int playOne(int level, int seed, const std::string& dataDir, const std::string& 
                 if (t.hasIce) std::printf(" ice (%.2f, %.2f)", t.ice.x, t.ice.y);
                 std::printf("\n");
             }
-            a.engine().input().setBackend(nullptr);
             return 1;
         }
     }
     std::printf("{\"level\": %d, \"seed\": %d, \"won\": false, \"timeout\": true}\n", level, seed);
-    a.engine().input().setBackend(nullptr);
     return 1;
 }
 

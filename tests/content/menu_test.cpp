@@ -22,6 +22,7 @@
 #include "game/services/AudioManager.h"
 #include "game/services/ChosenBall.h"
 #include "game/workshop/WorkshopController.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -31,14 +32,8 @@ class MenuContent : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::setLogToStderr(false);
-        dir = fs::temp_directory_path() /
-              ("ds-menu-content-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
     void TearDown() override {
-        fs::remove_all(dir);
         eng::setLogToStderr(true);
     }
 
@@ -55,7 +50,8 @@ protected:
         return out;
     }
 
-    fs::path dir;
+    testsupport::ScratchDir scratch_{"ds-menu-content"};
+    fs::path dir = scratch_.path();
 };
 
 TEST_F(MenuContent, RunsOnAFreshFolderWithoutWarningsAndStoresOnlyTheStartingSkins) {

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/scratch_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,18 +33,12 @@ RunResult runApp(const std::string& args) {
 
 class AppCli : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("ds-cli-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     nlohmann::json readJson(const fs::path& p) {
         std::ifstream in(p);
         return nlohmann::json::parse(in);
     }
-    fs::path dir;
+    testsupport::ScratchDir scratch_{"ds-cli"};
+    fs::path dir = scratch_.path();
 };
 
 TEST_F(AppCli, BadArgumentExitsTwoWithOneLine) {

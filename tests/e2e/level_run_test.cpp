@@ -24,6 +24,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/pickups/PlayerDamager.h"
 #include "game/run/GameControl.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -97,13 +98,7 @@ class LevelRun : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::setLogToStderr(false);
-        dir = fs::temp_directory_path() /
-              ("ds-level-run-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Replays a committed script on a level with a fresh data folder and watches the run.
     Story replay(const std::string& scriptPath, int scene, const std::string& adsMode = "") {
@@ -212,7 +207,8 @@ protected:
         return it->second;
     }
 
-    fs::path dir;
+    testsupport::ScratchDir scratch_{"ds-level-run"};
+    fs::path dir = scratch_.path();
     int64_t scriptFrames = 0;  // length of the last replayed script
 };
 

@@ -30,6 +30,7 @@
 #include "game/services/ChosenBall.h"
 #include "game/workshop/PageSwiper.h"
 #include "game/workshop/WorkshopController.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -185,19 +186,14 @@ class MenuFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::setLogToStderr(false);
-        dir = fs::temp_directory_path() /
-              ("ds-menu-flow-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
     void TearDown() override {
-        fs::remove_all(dir);
         eng::setLogToStderr(true);
     }
     fs::path db() const { return dir / "progress.db"; }
 
-    fs::path dir;
+    testsupport::ScratchDir scratch_{"ds-menu-flow"};
+    fs::path dir = scratch_.path();
 };
 
 // The menu opens with a one-second fade from black that covers (and blocks) the screen.

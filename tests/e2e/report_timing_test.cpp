@@ -8,6 +8,7 @@
 
 #include "app/App.h"
 #include "engine/core/Log.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -19,13 +20,8 @@ class ReportTiming : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::setLogToStderr(false);
-        dir = fs::temp_directory_path() / ("ds-report-timing-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
     }
     void TearDown() override {
-        fs::remove_all(dir);
         eng::setLogToStderr(true);
     }
     nlohmann::json run(app::Options o) {
@@ -37,7 +33,8 @@ protected:
         EXPECT_EQ(a.run(), 0);
         return nlohmann::json::parse(a.reportJson());
     }
-    fs::path dir;
+    testsupport::ScratchDir scratch_{"ds-report-timing"};
+    fs::path dir = scratch_.path();
 };
 
 TEST_F(ReportTiming, ALevelWonIntoTheNextTimesTheStartAndTheSwitch) {

@@ -9,6 +9,7 @@
 #include "engine/ads/AdGameId.h"
 #include "engine/ads/AdSettings.h"
 #include "engine/core/Log.h"
+#include "support/scratch_dir.h"
 
 using eng::AdMode;
 using eng::AdSettings;
@@ -101,16 +102,12 @@ TEST(ParseAdMode, RejectsBadTextAndLeavesTheSettingsAlone) {
 class AdGameId : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("ds-adgameid-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
         settingsPath = (dir / "settings.json").string();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     void writeSettings(const std::string& text) { std::ofstream(settingsPath) << text; }
 
-    std::filesystem::path dir;
+    testsupport::ScratchDir scratch_{"ds-adgameid"};
+    std::filesystem::path dir = scratch_.path();
     std::string settingsPath;
     eng::LogCapture log;
 };

@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/MemoryPrefStore.h"
 #include "engine/prefs/SqlitePrefStore.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 using eng::LogCapture;
@@ -30,26 +31,7 @@ using OpenResult = eng::SqlitePrefStore::OpenResult;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "ds-prefs-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        if (!made) {
-            std::abort();
-        }
-        path_ = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using TempDir = testsupport::ScratchDir;
 
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

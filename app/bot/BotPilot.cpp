@@ -26,6 +26,7 @@
 #include "game/pickups/Shield.h"
 #include "game/run/GameControl.h"
 #include "game/run/Ground.h"
+#include "game/run/GroundPool.h"
 #include "game/run/Player.h"
 
 namespace app {
@@ -33,6 +34,7 @@ namespace {
 
 constexpr float kBallRadius = 0.25f;
 constexpr float kNetRestY = -4.95f;  // ball centre resting on the catch net
+constexpr float kSpawnY = -5.4f;     // where a recycled platform appears, inside the net
 constexpr float kHorizon = 1.4f;     // seconds looked ahead
 constexpr float kShaftHalf = 2.5f;   // candidate targets stay inside the walls
 constexpr float kGravity = 9.8f;
@@ -181,6 +183,7 @@ BotView BotPilot::observe(bool wholeLevel) const {
         return pos.y - halfHeight - below <= viewTop && pos.y + halfHeight >= viewBottom;
     };
 
+    const GroundPool* pool = nullptr;
     // One walk over the active objects, sorting what the bot cares about by its exact type
     // (each of these is a class of its own, with no subclasses).
     auto visit = [&](auto& self, eng::SceneObject& o) -> void {
@@ -223,6 +226,8 @@ BotView BotPilot::observe(bool wholeLevel) const {
                     p.triggerHalf = b->size * 0.5f;
                 }
                 v.platforms.push_back(p);
+            } else if (type == typeid(GroundPool)) {
+                pool = static_cast<const GroundPool*>(c);
             } else if (type == typeid(AddPoint)) {
                 ++v.coins;
                 v.pickups.push_back(o.transform().position().xy());
@@ -234,6 +239,19 @@ BotView BotPilot::observe(bool wholeLevel) const {
         for (size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
     };
     for (size_t i = 0; i < world_.rootCount(); ++i) visit(visit, *world_.root(i));
+
+    // Platforms come out of the net at a steady beat; the lowest one in the shaft tells where in
+    // the beat the level is (parked platforms wait far to the side).
+    if (pool && pool->spawnRate > 0.0f && rise > 0.0f) {
+        float lowest = 1e9f;
+        for (const BotPlatform& p : v.platforms) {
+            if (std::fabs(p.pos.x) < 4.0f && p.pos.y >= kSpawnY - 0.01f) lowest = std::min(lowest, p.pos.y);
+        }
+        if (lowest < 1e8f) {
+            const float phase = std::fmod(lowest - kSpawnY, pool->spawnRate);
+            v.nextPlatformIn = (pool->spawnRate - phase) / rise;
+        }
+    }
     return v;
 }
 
@@ -270,7 +288,7 @@ void BotPilot::prepareHazards(const BotView& v) const {
 // in its limit), gravity, platforms rising under it that bounce it or break when it touches
 // their trigger, the catch net. Returns the danger met on the way; bonus is set when it meets a
 // power-up; trace, if given, gets the ball's position at every step.
-float BotPilot::simulate(const BotView& v, float fingerX, bool bounceNow, float& bonus,
+float BotPilot::simulate(const BotView& v, const Plan& plan, bool bounceNow, float& bonus,
                          std::vector<eng::Vec2>* trace) const {
     const float rise = v.moving ? v.scroll : 0.0f;
     const float bounce = kBounceImpulse / v.mass;
@@ -279,6 +297,7 @@ float BotPilot::simulate(const BotView& v, float fingerX, bool bounceNow, float&
     broken_.assign(v.platforms.size(), 0);
     for (int step = 1; step <= kSteps; ++step) {
         const float t = static_cast<float>(step) * kDt;
+        const float fingerX = t <= plan.switchAt ? plan.x1 : plan.x2;
         const float targetVx = std::clamp((fingerX - x) * v.toVel, -v.maxVel, v.maxVel);
         float ex = (targetVx - vx) * v.gain;
         const float ey = -vy * v.gain;
@@ -299,7 +318,8 @@ float BotPilot::simulate(const BotView& v, float fingerX, bool bounceNow, float&
             const float tx = std::max(0.0f, std::fabs(x - p.pos.x) - p.triggerHalf.x);
             const float ty = std::max(0.0f, std::fabs(y - py) - p.triggerHalf.y);
             const float reach = kBallRadius - kTriggerDepth;
-            if (tx * tx + ty * ty < reach * reach) {
+            const bool deepInGap = std::fabs(x - p.pos.x) < p.gapHalf - kBallRadius;
+            if (tx * tx + ty * ty < reach * reach && (!plan.edgesBounce || deepInGap)) {
                 broken_[i] = 1;
                 continue;
             }
@@ -308,6 +328,15 @@ float BotPilot::simulate(const BotView& v, float fingerX, bool bounceNow, float&
             const float top = py + kSlabHalf;
             const bool onSlab = std::fabs(x - p.pos.x) > p.gapHalf - kBallRadius * 0.9f;
             if (onSlab && prevBottom >= top - rise * kDt - 0.3f && y - kBallRadius < top) {
+                y = top + kBallRadius;
+                vy = rise + bounce;
+            }
+        }
+        // The next platform out of the net lifts a ball lying there and bounces it (unless its
+        // gap happens to be under the ball, which nobody can know beforehand).
+        if (v.nextPlatformIn >= 0.0f && t >= v.nextPlatformIn && t < v.nextPlatformIn + 0.3f) {
+            const float top = kSpawnY + kSlabHalf + rise * (t - v.nextPlatformIn);
+            if (y - kBallRadius < top && vy <= rise + 0.5f) {
                 y = top + kBallRadius;
                 vy = rise + bounce;
             }
@@ -337,7 +366,7 @@ float BotPilot::predict(const BotView& view, float fingerX, std::vector<eng::Vec
     prepareHazards(view);
     float bonus = 0.0f;
     trace.clear();
-    return simulate(view, fingerX, false, bonus, &trace);
+    return simulate(view, Plan{fingerX, fingerX}, false, bonus, &trace);
 }
 
 float BotPilot::steerX(const BotView& v) const {
@@ -372,19 +401,52 @@ float BotPilot::steerX(const BotView& v) const {
     // knows) and bounce it up: what the ball would hit then counts too, a little less.
     const bool onNet = v.ball.y < kNetRestY + 0.3f && std::fabs(v.ballVel.y) < 0.5f;
 
+    // Without the beat of the platforms, assume one may come out of the net at once.
+    const bool guessBounce = onNet && rise > 0.0f && v.nextPlatformIn < 0.0f;
+    auto dangerOf = [&](const Plan& plan, float& bonus) {
+        float ignored = 0.0f;
+        float danger = simulate(v, plan, false, bonus, nullptr);
+        Plan grazing = plan;
+        grazing.edgesBounce = true;
+        danger = std::max(danger, simulate(v, grazing, false, ignored, nullptr));
+        if (guessBounce) danger += 0.5f * simulate(v, plan, true, ignored, nullptr);
+        return danger;
+    };
+
     float bestX = v.ball.x;
     float bestCost = 1e30f;
+    float bestDanger = 0.0f;
     for (float cx = -kShaftHalf; cx <= kShaftHalf + 1e-3f; cx += 0.1f) {
-        float bonus = 0.0f, ignored = 0.0f;
-        float danger = simulate(v, cx, false, bonus, nullptr);
-        if (onNet && rise > 0.0f) danger += 0.5f * simulate(v, cx, true, ignored, nullptr);
+        float bonus = 0.0f;
+        const float danger = dangerOf(Plan{cx, cx}, bonus);
         const float cost = danger * 1000.0f + std::fabs(cx - want) + 0.2f * std::fabs(cx - v.ball.x) - bonus;
         if (cost < bestCost) {
             bestCost = cost;
             bestX = cx;
-            lastDanger_ = danger;
+            bestDanger = danger;
         }
     }
+    // No single place to hold the finger is safe: try holding it in one place first and moving
+    // it later (wait for a saw to pass, then cross behind it).
+    if (bestDanger > 0.0f) {
+        for (float at : {0.2f, 0.45f, 0.75f}) {
+            for (float x1 = -kShaftHalf; x1 <= kShaftHalf + 1e-3f; x1 += 0.25f) {
+                for (float x2 = -kShaftHalf; x2 <= kShaftHalf + 1e-3f; x2 += 0.25f) {
+                    float bonus = 0.0f;
+                    const float danger = dangerOf(Plan{x1, x2, at}, bonus);
+                    if (danger >= bestDanger) continue;
+                    const float cost =
+                        danger * 1000.0f + std::fabs(x2 - want) + 0.2f * std::fabs(x1 - v.ball.x) - bonus;
+                    if (cost < bestCost) {
+                        bestCost = cost;
+                        bestX = x1;
+                        bestDanger = danger;
+                    }
+                }
+            }
+        }
+    }
+    lastDanger_ = bestDanger;
     lastWant_ = want;
     return bestX;
 }

@@ -79,6 +79,10 @@ struct BotView {
     // The ball's feel: its steering (the upgrade level's values) and its mass.
     float toVel = 2.5f, maxVel = 15.0f, gain = 5.0f, maxForce = 40.0f, mass = 1.5f;
     float wallX = 2.56f;              // the ball's centre stays within -wallX..wallX
+    // Seconds until the next platform rises out of the catch net, from the rhythm of the
+    // platforms on the screen (they come every spawnRate units of scroll); negative when no
+    // platform on the screen tells. Where its gap will be, nobody knows.
+    float nextPlatformIn = -1.0f;
 
     // Where the ball stands: the index of the platform under it, -1 on the catch net, -2 in
     // the air.
@@ -145,7 +149,14 @@ private:
     eng::InputFrame advertInput();
     eng::InputFrame tapping();
     void prepareHazards(const BotView& view) const;
-    float simulate(const BotView& view, float fingerX, bool bounceNow, float& bonus,
+    // A finger held at x1 until `switchAt` seconds, then at x2. With edgesBounce the ball is
+    // foreseen to bounce off a slab it grazes rather than drop into the gap beside it (which of
+    // the two happens turns on a few hundredths of a unit, so both are looked at).
+    struct Plan {
+        float x1 = 0.0f, x2 = 0.0f, switchAt = 1e9f;
+        bool edgesBounce = false;
+    };
+    float simulate(const BotView& view, const Plan& plan, bool bounceNow, float& bonus,
                    std::vector<eng::Vec2>* trace) const;
 
     eng::World& world_;

@@ -289,6 +289,35 @@ TEST_P(LevelScene, LayoutKeepsTheBallInSightAndEveryPlatformReachesBothWalls) {
     EXPECT_GT(trigger->size.x, gap - 0.25f) << "a ball dropping through the gap must touch the trigger";
 }
 
+// A platform rises as fast as the spike strips around it, so a still strip that covers part of
+// a gap covers it for the platform's whole life: the ball above cannot get through and rides up
+// the shaft. From level 6 on every still strip is a ledge that ends short of any gap the pool can
+// draw; the five opening levels are laid out by hand around the pool's full range.
+TEST_P(LevelScene, NoStillSpikeStripCanCloseAGap) {
+    if (GetParam() <= 5) GTEST_SKIP() << "laid out by hand";
+    frames(1);
+    auto* pool = world().findFirst<GroundPool>();
+    ASSERT_NE(pool, nullptr);
+    std::string error;
+    auto platform = pool->groundPrefab->build(error);
+    ASSERT_NE(platform, nullptr) << error;
+    const float gapHalf = 0.5f * platform->getComponent<eng::BoxCollider>()->size.x;
+    const float gapsFrom = pool->groundMin - gapHalf, gapsTo = pool->groundMax + gapHalf;
+    int still = 0;
+    for (PlayerDamager* d : world().findAll<PlayerDamager>()) {
+        eng::SceneObject& o = d->sceneObject();
+        if (o.getComponent<MovingTrap>() || o.getComponent<DiagonalMovingTrap>()) continue;
+        auto* box = o.getComponent<eng::BoxCollider>();
+        ASSERT_NE(box, nullptr) << o.path();
+        ++still;
+        const float x = o.transform().position().x;
+        const float lo = x - 0.5f * box->size.x, hi = x + 0.5f * box->size.x;
+        EXPECT_TRUE(hi < gapsFrom || lo > gapsTo)
+            << o.path() << " spans " << lo << ".." << hi << ", over gaps drawn in " << gapsFrom << ".." << gapsTo;
+    }
+    EXPECT_GT(still, 0);
+}
+
 TEST_P(LevelScene, EverythingPlacedStartsBelowTheFirstScreenAndAboveTheFinish) {
     frames(1);
     GameControl& gc = control();

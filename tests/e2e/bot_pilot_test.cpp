@@ -3,6 +3,7 @@
 // runs of the program that stop at the win, report it, and replay from their recording.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -117,6 +118,32 @@ TEST(BotForesight, TouchingTheTriggerBreaksThePlatform) {
     v.ball.x = 1.8f;
     pilot.predict(v, 1.8f, path);
     EXPECT_GT(lowestY(path), -2.0f);
+}
+
+TEST(BotForesight, APlatformDueOutOfTheNetBouncesABallLyingThere) {
+    eng::World world;
+    app::BotPilot pilot(world);
+    app::BotView v;
+    v.valid = true;
+    v.moving = true;
+    v.scroll = 2.0f;
+    v.ball = {0.0f, -4.95f};  // resting on the catch net
+    // A spike ledge just overhead, rising with the shaft: out of reach while the ball lies still.
+    app::BotHazard strip;
+    strip.pos = {0.0f, -4.2f};
+    strip.half = {0.95f, 0.15f};
+    strip.rise = v.scroll;
+    v.hazards.push_back(strip);
+    std::vector<eng::Vec2> path;
+    v.nextPlatformIn = -1.0f;
+    EXPECT_EQ(pilot.predict(v, 0.0f, path), 0.0f);
+    EXPECT_NEAR(path.back().y, -4.95f, 1e-3f);
+    // With the next platform due in a quarter second, it lifts the ball and bounces it into the
+    // strip coming down to meet it, unless the ball rolls out from under the strip.
+    v.nextPlatformIn = 0.25f;
+    EXPECT_GT(pilot.predict(v, 0.0f, path), 0.0f);
+    EXPECT_GT(lowestY(std::vector<eng::Vec2>(path.begin() + 15, path.end())), -4.9f) << "not lifted";
+    EXPECT_EQ(pilot.predict(v, 2.3f, path), 0.0f);
 }
 
 TEST(BotForesight, APatrollingTrapTurnsAtItsBounds) {
@@ -255,6 +282,32 @@ TEST_F(BotScreens, RevivesOnceByTheVideoAndRetriesAfterTheSecondDeath) {
     EXPECT_FALSE(control(world)->gameOver);
     EXPECT_EQ(game.pilot().deaths(), 2);
     EXPECT_EQ(game.pilot().revives(), 1);
+}
+
+// The bot hears the beat of the platforms: the time it expects until the next one comes out of
+// the net is when the pool really puts one there.
+TEST_F(BotScreens, ForeseesWhenTheNextPlatformComesOutOfTheNet) {
+    BotGame game(dir, 6);
+    ASSERT_TRUE(game.start());
+    eng::World& world = game.world();
+    auto platformAtTheNet = [&] {
+        for (const app::BotPlatform& p : game.pilot().observe().platforms) {
+            if (std::fabs(p.pos.x) < 4.0f && p.pos.y < -5.3f) return true;
+        }
+        return false;
+    };
+    for (int round = 0; round < 3; ++round) {
+        float expected = 0.0f;
+        ASSERT_TRUE(game.stepUntil([&] {
+            const app::BotView v = game.pilot().observe();
+            expected = v.nextPlatformIn;
+            return v.moving && expected > 0.5f && !platformAtTheNet();
+        }, 60 * 30)) << "round " << round;
+        int frames = 0;
+        ASSERT_TRUE(game.stepUntil([&] { return ++frames, platformAtTheNet(); }, 60 * 10)) << "round " << round;
+        EXPECT_NEAR((frames - 1) / 60.0f, expected, 2.5f / 60.0f) << "round " << round;
+        ASSERT_TRUE(control(world) && !control(world)->gameOver);
+    }
 }
 
 TEST_F(BotScreens, PlaysFromTheMenuThroughLevelOneIntoLevelTwo) {

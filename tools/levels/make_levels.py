@@ -149,33 +149,33 @@ TABLE = [
     (7,  1.90, 7.0, 1.20, 57,  (3.4, 5.4), 6.4, "S3 W2 D1",            1.73, "msl",   None, 7),
     (8,  1.90, 6.9, 1.20, 59,  (3.4, 5.3), 6.2, "S3 W2 D1",            1.77, "lsm",   None, 8),
     (9,  1.95, 6.9, 1.20, 61,  (3.3, 5.3), 6.1, "S3 W2 D1",            1.80, "smls",  None, 9),
-    (10, 2.00, 6.8, 1.20, 63,  (3.3, 5.2), 5.9, "S3 W2 D1",            1.83, "mlsm",  None, 110),
+    (10, 2.00, 6.8, 1.20, 63,  (3.3, 5.2), 5.9, "S3 W2 D1",            1.83, "mlsm",  None, 210),
     (11, 2.00, 6.8, 1.20, 64,  (3.2, 5.1), 5.8, "S3 W2 D1",            1.87, "slms",  None, 11),
     (12, 2.05, 6.7, 1.20, 66,  (3.2, 5.0), 5.6, "S3 W2 D1",            1.90, "mslm",  None, 12),
     (13, 2.10, 6.7, 1.20, 68,  (3.1, 5.0), 5.5, "S3 W2 D1",            1.93, "lsml",  None, 213),
     (14, 2.10, 6.6, 1.20, 70,  (3.1, 4.9), 5.3, "S3 W2 D1",            1.97, "smsl",  None, 514),
-    (15, 2.15, 6.6, 1.20, 72,  (3.0, 4.8), 5.2, "S3 W2 D1",            2.00, "msls",  None, 415),
+    (15, 2.15, 6.6, 1.20, 72,  (3.0, 4.8), 5.2, "S3 W2 D1",            2.00, "msls",  None, 615),
     # Garden: spike pairs from 16, saw pairs from 19; the band opens a little gentler.
     (16, 2.15, 6.6, 1.15, 66,  (4.0, 6.0), 5.8, "S2 W2 D1 P2",         1.80, "sml",   "P",  16),
     (17, 2.15, 6.6, 1.15, 68,  (4.0, 5.9), 5.7, "S2 W2 D1 P2",         1.83, "msl",   None, 317),
     (18, 2.20, 6.5, 1.15, 69,  (3.9, 5.9), 5.6, "S2 W2 D1 P2",         1.86, "lsm",   None, 118),
     (19, 2.20, 6.5, 1.15, 71,  (3.9, 5.8), 5.5, "S2 W2 D1 P2 C1",      1.89, "smls",  "C",  19),
-    (20, 2.25, 6.5, 1.15, 72,  (3.8, 5.8), 5.5, "S2 W2 D1 P2 C1",      1.91, "mlsm",  None, 120),
+    (20, 2.25, 6.5, 1.15, 72,  (3.8, 5.8), 5.5, "S2 W2 D1 P2 C1",      1.91, "mlsm",  None, 220),
     (21, 2.25, 6.5, 1.15, 74,  (3.8, 5.7), 5.4, "S2 W2 D1 P2 C1",      1.94, "slms",  None, 21),
     (22, 2.30, 6.4, 1.15, 75,  (3.7, 5.7), 5.3, "S2 W2 D1 P2 C1",      1.97, "mslm",  None, 22),
     (23, 2.30, 6.4, 1.15, 77,  (3.7, 5.6), 5.2, "S2 W2 D1 P2 C1",      2.00, "lsml",  None, 23),
     (24, 2.35, 6.4, 1.15, 79,  (3.7, 5.5), 5.1, "S2 W2 D1 P2 C1",      2.03, "smsl",  None, 224),
     (25, 2.40, 6.3, 1.15, 80,  (3.6, 5.5), 5.0, "S3 W1 D1 P2 C1",      2.06, "mslss", None, 325),
-    (26, 2.40, 6.3, 1.15, 82,  (3.6, 5.4), 4.9, "S3 W1 D1 P2 C1",      2.09, "smls",  None, 226),
+    (26, 2.40, 6.3, 1.15, 82,  (3.6, 5.4), 4.9, "S3 W1 D1 P2 C1",      2.09, "smls",  None, 426),
     (27, 2.40, 6.3, 1.15, 83,  (3.5, 5.4), 4.9, "S3 W1 D1 P2 C1",      2.11, "msls",  None, 227),
-    (28, 2.45, 6.3, 1.15, 85,  (3.5, 5.3), 4.8, "S3 W1 D1 P2 C1",      2.14, "lsms",  None, 528),
-    (29, 2.50, 6.2, 1.15, 86,  (3.4, 5.3), 4.7, "S3 W1 D1 P2 C1",      2.17, "smlss", None, 529),
+    (28, 2.45, 6.3, 1.15, 85,  (3.5, 5.3), 4.8, "S3 W1 D1 P2 C1",      2.14, "lsms",  None, 928),
+    (29, 2.50, 6.2, 1.15, 86,  (3.4, 5.3), 4.7, "S3 W1 D1 P2 C1",      2.17, "smlss", None, 629),
     (30, 2.50, 6.2, 1.15, 88,  (3.4, 5.2), 4.6, "S3 W1 D1 P2 C1",      2.20, "mlsms", None, 230),
     # Night: spike-ball crosses from 31, then more of the moving figures.
-    (31, 2.50, 6.2, 1.10, 80,  (4.0, 5.8), 5.2, "S2 W2 D1 P2 C1 X1",   2.00, "slmss", "X",  31),
+    (31, 2.50, 6.2, 1.10, 80,  (4.0, 5.8), 5.2, "S2 W2 D1 P2 C1 X1",   2.00, "slmss", "X",  131),
     (32, 2.50, 6.2, 1.10, 81,  (4.0, 5.7), 5.1, "S2 W2 D1 P2 C1 X1",   2.03, "mslms", None, 32),
     (33, 2.55, 6.2, 1.10, 83,  (3.9, 5.7), 5.1, "S2 W2 D1 P2 C1 X1",   2.06, "lsmls", None, 333),
-    (34, 2.55, 6.1, 1.10, 84,  (3.9, 5.6), 5.0, "S3 W1 D2 P2 C1 X1",   2.09, "smsls", None, 434),
+    (34, 2.55, 6.1, 1.10, 84,  (3.9, 5.6), 5.0, "S3 W1 D2 P2 C1 X1",   2.09, "smsls", None, 634),
     (35, 2.60, 6.1, 1.10, 86,  (3.8, 5.5), 4.9, "S3 W1 D2 P2 C1 X1",   2.11, "mslss", None, 35),
     (36, 2.60, 6.1, 1.10, 87,  (3.8, 5.5), 4.8, "S3 W1 D2 P2 C1 X1",   2.14, "smls",  None, 536),
     (37, 2.65, 6.1, 1.10, 89,  (3.7, 5.4), 4.8, "S3 W1 D2 P2 C1 X1",   2.17, "msls",  None, 437),
@@ -185,7 +185,7 @@ TABLE = [
     (41, 2.70, 6.0, 1.10, 94,  (3.5, 5.2), 4.5, "S3 W1 D2 P2 C1 X1",   2.29, "slmss", None, 141),
     (42, 2.75, 6.0, 1.10, 96,  (3.4, 5.1), 4.4, "S3 W1 D2 P2 C1 X1",   2.31, "mslms", None, 342),
     (43, 2.75, 5.9, 1.10, 97,  (3.4, 5.0), 4.3, "S3 W1 D2 P2 C1 X1",   2.34, "lsmls", None, 243),
-    (44, 2.80, 5.9, 1.10, 99,  (3.3, 5.0), 4.3, "S3 W1 D2 P2 C1 X1",   2.37, "smsls", None, 44),
+    (44, 2.80, 5.9, 1.10, 99,  (3.3, 5.0), 4.3, "S3 W1 D2 P2 C1 X1",   2.37, "smsls", None, 144),
     (45, 2.80, 5.9, 1.10, 100, (3.3, 4.9), 4.2, "S3 W1 D2 P2 C1 X1",   2.40, "mslss", None, 445),
 ]
 
@@ -198,6 +198,9 @@ LAST_ABOVE_FINISH = 5.0
 FIGURE_ROOM = {"S": 1.0, "W": 1.0, "D": 1.6, "P": 1.2, "C": 1.5, "X": 2.0}
 INTRO_ROOM = 2.5          # the first copy of a new figure stands alone
 INTRO_SLOW = 0.6          # and moves at this fraction of the level's speed
+GAP_BAND = 0.8            # recycled platforms put their gap centre within -GAP_BAND..GAP_BAND
+LEDGE_CLEAR = 0.15        # room between the farthest gap edge and a spike ledge's tip
+SPIKE_HALF = 0.95         # half the length of a spike strip
 MIN_GAP_SECONDS = 1.3     # two figures never rise past the ball closer together than this
 OPENING_SECONDS = 1.5     # extra calm after the first drop, before the first figure
 
@@ -278,7 +281,11 @@ def place_level(row):
 
     lv = {"n": n, "scroll": scroll, "spawnRate": rate, "gap": gap, "finish": float(finish),
           "ice": ice, "tutorial": False, "coins": [], "powerups": [], "spikes": [], "saws": [],
-          "diagonals": []}
+          "diagonals": [], "gapRange": (-GAP_BAND, GAP_BAND)}
+    # Spike strips are ledges from the walls that end short of every gap the pool can draw. A
+    # platform rises at the same speed as a strip, so a strip over a gap would close that gap for
+    # the platform's whole life and cage a ball above it.
+    ledge = GAP_BAND + gap / 2 + LEDGE_CLEAR + SPIKE_HALF
     y = top
     for i, (kind, room) in enumerate(zip(figures, rooms)):
         intro = bool(new) and i == 0
@@ -288,13 +295,14 @@ def place_level(row):
         fy = y - span * (0.35 if intro else 0.5)
         speed = sawv * (INTRO_SLOW if intro else 1.0)
         if kind == "S":
-            lv["spikes"].append((r2(rng.uniform(-1.6, 1.6)), r2(fy)))
+            side = 1.0 if rng.unit() < 0.5 else -1.0
+            lv["spikes"].append((r2(side * ledge), r2(fy)))
         elif kind == "P":
-            # Two strips with one passage between them.
-            width = 1.5 if intro else 1.25
-            c = rng.uniform(-1.1, 1.1)
-            lv["spikes"].append((r2(c - width / 2 - 0.95), r2(fy)))
-            lv["spikes"].append((r2(c + width / 2 + 0.95), r2(fy)))
+            # A ledge from each wall, one a little above the other: the ball weaves between them.
+            side = 1.0 if rng.unit() < 0.5 else -1.0
+            step = 0.7 if intro else 0.5
+            lv["spikes"].append((r2(side * ledge), r2(fy + step)))
+            lv["spikes"].append((r2(-side * ledge), r2(fy - step)))
         elif kind == "W":
             lv["saws"].append((r2(fy), r2(speed * rng.uniform(0.9, 1.1)), r2(rng.uniform(-2.2, 2.2)),
                                rng.unit() < 0.5))
@@ -753,7 +761,8 @@ def level_scene(lv):
 
     objects.append({"name": "Ground Pool", "components": [
         {"type": "GroundPool", "groundPrefab": platform_template(band, gap),
-         "groundPoolSize": 5, "spawnRate": lv["spawnRate"], "groundMin": -1.5, "groundMax": 1.6}]})
+         "groundPoolSize": 5, "spawnRate": lv["spawnRate"],
+         "groundMin": lv.get("gapRange", (-1.5, 1.6))[0], "groundMax": lv.get("gapRange", (-1.5, 1.6))[1]}]})
 
     wall = lambda name: {"name": name, "components": [{"type": "BoxCollider", "size": [0.4, 400], "friction": 0}]}
     objects.append({"name": "Walls", "children": [wall("Left"), wall("Right")]})

@@ -260,6 +260,9 @@ namespace {
 constexpr float kDt = 0.02f;  // the physics step
 constexpr int kSteps = static_cast<int>(kHorizon / kDt + 0.5f);
 constexpr int kHazardEvery = 3;  // hazards are checked every third step
+// A foreseen hit weighs this much more than a hazard passing inside the margin: a near miss
+// must never keep the ball in the way of a real hit.
+constexpr float kHitWeight = 20.0f;
 constexpr int kChecks = kSteps / kHazardEvery + 1;
 
 }  // namespace
@@ -353,7 +356,7 @@ float BotPilot::simulate(const BotView& v, const Plan& plan, bool bounceNow, flo
             if (t < v.lightningLeft) continue;
             if (!h.ice && t < std::max(v.shieldLeft, v.revivedLeft)) continue;
             const float gap = clearance(b, h, hazardPath_[k * kChecks + static_cast<size_t>(c)]);
-            if (gap < tuning_.margin) danger += (tuning_.margin - gap + 0.05f) * weight * (gap < 0.0f ? 4.0f : 1.0f);
+            if (gap < tuning_.margin) danger += (tuning_.margin - gap + 0.05f) * weight * (gap < 0.0f ? kHitWeight : 1.0f);
         }
         for (eng::Vec2 p : v.powerUps) {
             if ((b - (p + eng::Vec2{0.0f, rise * t})).length() < 0.5f) bonus = std::max(bonus, 1.5f);

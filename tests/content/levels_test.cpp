@@ -291,10 +291,10 @@ TEST_P(LevelScene, LayoutKeepsTheBallInSightAndEveryPlatformReachesBothWalls) {
 
 // A platform rises as fast as the spike strips around it, so a still strip that covers part of
 // a gap covers it for the platform's whole life: the ball above cannot get through and rides up
-// the shaft. From level 6 on every still strip is a ledge that ends short of any gap the pool can
-// draw; the five opening levels are laid out by hand around the pool's full range.
+// the shaft. From level 3 on every still strip is a ledge that ends short of any gap the pool can
+// draw; levels 1 and 2 (no ice, few strips) keep theirs where they were first laid.
 TEST_P(LevelScene, NoStillSpikeStripCanCloseAGap) {
-    if (GetParam() <= 5) GTEST_SKIP() << "laid out by hand";
+    if (GetParam() <= 2) GTEST_SKIP() << "strips anywhere, as the first levels were made";
     frames(1);
     auto* pool = world().findFirst<GroundPool>();
     ASSERT_NE(pool, nullptr);

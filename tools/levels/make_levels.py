@@ -16,6 +16,7 @@ one row of TABLE, laid out by place_level(). assets/scenes/LEVELS.md explains th
 and the difficulty curve.
 """
 import json
+import math
 import os
 import sys
 
@@ -285,7 +286,7 @@ def place_level(row):
     # Spike strips are ledges from the walls that end short of every gap the pool can draw. A
     # platform rises at the same speed as a strip, so a strip over a gap would close that gap for
     # the platform's whole life and cage a ball above it.
-    ledge = GAP_BAND + gap / 2 + LEDGE_CLEAR + SPIKE_HALF
+    ledge = ledge_x(gap)
     y = top
     for i, (kind, room) in enumerate(zip(figures, rooms)):
         intro = bool(new) and i == 0
@@ -346,7 +347,22 @@ def place_level(row):
     return lv
 
 
-LEVELS = HAND_LEVELS + [place_level(row) for row in TABLE]
+def ledge_x(gap):
+    """Centre x of a spike ledge (a strip from the right wall; negate for the left one)."""
+    return GAP_BAND + gap / 2 + LEDGE_CLEAR + SPIKE_HALF
+
+
+def with_ledges(lv):
+    """A hand-laid level with its strips moved to the wall on their side, clear of every gap."""
+    lv = dict(lv)
+    lv["gapRange"] = (-GAP_BAND, GAP_BAND)
+    lv["spikes"] = [(r2(math.copysign(ledge_x(lv["gap"]), x)), y) for x, y in lv["spikes"]]
+    return lv
+
+
+# Levels 1 and 2 keep strips anywhere (no ice falls there, and recorded replays pin them); from
+# level 3 on every still strip is a wall ledge.
+LEVELS = HAND_LEVELS[:2] + [with_ledges(lv) for lv in HAND_LEVELS[2:]] + [place_level(row) for row in TABLE]
 
 
 SOUNDS = [

@@ -45,6 +45,8 @@ constexpr float kIceStreak = 3.0f;   // the frost streak trailing below a fallin
 constexpr long kMenuSettle = 70;     // the menu's fade from black covers its buttons
 constexpr long kRetapAfter = 120;    // a tap that changed nothing is tried again this much later
 constexpr long kReviveGiveUp = 90;   // no video this long after the revive tap: it is not coming
+constexpr long kIceWaitLimit = 600;  // the longest wait for ice to clear the ball's spot
+constexpr float kIceClearAhead = 0.6f;  // seconds the spot must stay clear of ice after a revive
 constexpr const char* kPlayButton = "Canvas/Main Menu/Play";
 
 eng::Vec2 shapeHalf(eng::SceneObject& o, bool& circle) {
@@ -454,6 +456,16 @@ float BotPilot::steerX(const BotView& v) const {
     return bestX;
 }
 
+bool BotPilot::iceOverSpot(const BotView& v) const {
+    for (const BotHazard& h : v.hazards) {
+        if (!h.ice) continue;
+        for (float t = 0.0f; t <= kIceClearAhead + 1e-3f; t += 0.05f) {
+            if (clearance(v.ball, h, h.at(t)) < tuning_.margin) return true;
+        }
+    }
+    return false;
+}
+
 eng::Vec2 BotPilot::screenPoint(float worldX, float worldY) const {
     eng::Camera* cam = eng::Camera::main(world_);
     return cam ? cam->worldToScreen(eng::Vec3{worldX, worldY, 0.0f}).xy() : eng::Vec2{};
@@ -561,6 +573,9 @@ eng::InputFrame BotPilot::levelInput(GameControl& gc) {
         eng::SceneObject* revive = gc.watchVideoButton.get();
         const bool offered = revive && revive->activeInHierarchy();
         if (options_.useRevive && offered && !reviveTapped_) {
+            // The ball comes back where it died and ice ignores the revive: wait until no ice is
+            // falling through that spot (it shows on the screen), though not for ever.
+            if (phaseFrame_ < kIceWaitLimit && iceOverSpot(view)) return released;
             if (tapButton(revive)) {
                 reviveTapped_ = true;
                 reviveTapFrame_ = phaseFrame_;

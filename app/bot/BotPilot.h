@@ -113,6 +113,9 @@ public:
     BotView observe(bool wholeLevel = false) const;
     float steerX(const BotView& view) const;                  // world x to hold the finger over
     eng::Vec2 screenPoint(float worldX, float worldY) const;  // world point to screen pixels
+    // Falling ice is at the ball's spot or reaches it within a moment: a dead ball is not
+    // revived into it (it comes back where it died, and ice ignores the revive).
+    bool iceOverSpot(const BotView& view) const;
     // The ball's path over the look-ahead with the finger held at fingerX, as steerX foresees
     // it (one point per physics step), and the danger it meets on the way.
     float predict(const BotView& view, float fingerX, std::vector<eng::Vec2>& trace) const;

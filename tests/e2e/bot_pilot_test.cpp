@@ -146,6 +146,40 @@ TEST(BotForesight, APlatformDueOutOfTheNetBouncesABallLyingThere) {
     EXPECT_EQ(pilot.predict(v, 2.3f, path), 0.0f);
 }
 
+TEST(BotForesight, IceOverTheSpotHoldsBackTheRevive) {
+    eng::World world;
+    app::BotPilot pilot(world);
+    struct Case {
+        const char* what;
+        eng::Vec2 ice;
+        bool over;
+    };
+    // The dead ball lies at (0, -4.95); ice falls at 1.6 units/s, its shard 1.1 long.
+    const Case cases[] = {
+        {"shard through the spot", {0.1f, -4.6f}, true},
+        {"shard arriving in half a second", {0.0f, -3.6f}, true},
+        {"shard two seconds away", {0.0f, -0.5f}, false},
+        {"shard already past", {0.0f, -6.4f}, false},
+        {"shard falling beside the spot", {0.9f, -4.9f}, false},
+    };
+    for (const Case& c : cases) {
+        app::BotView v;
+        v.valid = true;
+        v.over = true;
+        v.ball = {0.0f, -4.95f};
+        app::BotHazard ice;
+        ice.ice = true;
+        ice.pos = c.ice;
+        ice.half = {0.1f, 0.55f};
+        ice.own = {0.0f, -1.6f};
+        v.hazards.push_back(ice);
+        EXPECT_EQ(pilot.iceOverSpot(v), c.over) << c.what;
+        // A saw or a strip there does not matter: the revived ball is spared by them.
+        v.hazards[0].ice = false;
+        EXPECT_FALSE(pilot.iceOverSpot(v)) << c.what;
+    }
+}
+
 TEST(BotForesight, APatrollingTrapTurnsAtItsBounds) {
     app::BotHazard saw;
     saw.pos = {2.0f, 0.0f};

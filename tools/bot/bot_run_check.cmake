@@ -1,7 +1,8 @@
 # One run of the game's built-in bot, as a test:
-#   cmake -DAPP=dropshaft -DSCENE=N -DSEED=S -DWORK=folder -P bot_run_check.cmake
+#   cmake -DAPP=dropshaft -DSCENE=N -DSEED=S -DWORK=folder [-DMAY_REVIVE=ON] -P bot_run_check.cmake
 # plays level N once, headless, on a fresh data folder, and passes only if the report shows
-# the level won with no death on the way (so no revive either).
+# the level won with no death on the way (so no revive either). With MAY_REVIVE a win after the
+# one revive the game offers passes too, but a loss still fails.
 foreach(var APP SCENE SEED WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "bot_run_check.cmake needs -D${var}=...")
@@ -32,7 +33,10 @@ endif()
 string(JSON score ERROR_VARIABLE ignored GET "${json}" score)
 string(JSON coins ERROR_VARIABLE ignored GET "${json}" bot coinsTaken)
 set(summary "level ${SCENE} seed ${SEED}: scene ${scene}, won ${won}, deaths ${deaths}, frames ${frames}, score ${score}, coins ${coins}")
-if(NOT scene EQUAL SCENE OR NOT won OR NOT deaths EQUAL 0)
+if(NOT scene EQUAL SCENE OR NOT won)
+  message(FATAL_ERROR "the bot did not win: ${summary}")
+endif()
+if(NOT deaths EQUAL 0 AND NOT MAY_REVIVE)
   message(FATAL_ERROR "the bot did not win cleanly: ${summary}")
 endif()
 message(STATUS "${summary}")

@@ -18,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "game/frontend/LevelMapPager.h"
 #include "game/frontend/LevelNodeMark.h"
+#include "support/scene_lookup.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -39,20 +40,9 @@ public:
     }
     bool started() const { return started_; }
     eng::World& world() { return app_->engine().world(); }
-    eng::SceneObject* find(const std::string& path) {
-        eng::SceneObject* o = world().find(path);
-        EXPECT_NE(o, nullptr) << "no object at " << path;
-        return o;
-    }
-    bool shown(const std::string& path) {
-        eng::SceneObject* o = find(path);
-        return o && o->activeInHierarchy();
-    }
-    eng::Rect rectOf(const std::string& path) {
-        eng::SceneObject* o = find(path);
-        auto* r = o ? o->getComponent<eng::RectTransform>() : nullptr;
-        return r ? r->screenRect() : eng::Rect{};
-    }
+    eng::SceneObject* find(const std::string& path) { return testsupport::findObject(world(), path); }
+    bool shown(const std::string& path) { return testsupport::isShown(world(), path); }
+    eng::Rect rectOf(const std::string& path) { return testsupport::screenRectAt(world(), path); }
     // Opens the map from the main menu with `reached` saved as the reached level.
     void openMap(int reached) {
         for (int i = 0; i < 70; ++i) app_->step();  // the menu's fade from black

@@ -25,6 +25,7 @@
 #include "game/frontend/LevelMapPager.h"
 #include "game/run/GameControl.h"
 #include "game/run/LevelProgressBar.h"
+#include "support/scene_lookup.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -84,20 +85,9 @@ public:
     }
     eng::World& world() { return app_->engine().world(); }
     eng::PrefStore& prefs() { return app_->engine().prefs(); }
-    eng::SceneObject* find(const std::string& path) {
-        eng::SceneObject* o = world().find(path);
-        EXPECT_NE(o, nullptr) << "no object at " << path;
-        return o;
-    }
-    bool shown(const std::string& path) {
-        eng::SceneObject* o = find(path);
-        return o && o->activeInHierarchy();
-    }
-    std::string textOf(const std::string& path) {
-        eng::SceneObject* o = find(path);
-        auto* t = o ? o->getComponent<eng::Text>() : nullptr;
-        return t ? t->text : std::string();
-    }
+    eng::SceneObject* find(const std::string& path) { return testsupport::findObject(world(), path); }
+    bool shown(const std::string& path) { return testsupport::isShown(world(), path); }
+    std::string textOf(const std::string& path) { return testsupport::textAt(world(), path); }
     void touch(bool down) { finger_.next.touches = down ? 1 : 0; }
     void click(const std::string& path) {
         eng::SceneObject* o = find(path);

@@ -30,6 +30,7 @@
 #include "game/services/ChosenBall.h"
 #include "game/workshop/PageSwiper.h"
 #include "game/workshop/WorkshopController.h"
+#include "support/scene_lookup.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -109,21 +110,9 @@ public:
         return done();
     }
 
-    eng::SceneObject* find(const std::string& path) {
-        eng::SceneObject* o = world().find(path);
-        EXPECT_NE(o, nullptr) << "no object " << path;
-        return o;
-    }
-    bool shown(const std::string& path) {
-        eng::SceneObject* o = find(path);
-        return o && o->activeInHierarchy();
-    }
-    std::string textOf(const std::string& path) {
-        eng::SceneObject* o = find(path);
-        auto* t = o ? o->getComponent<eng::Text>() : nullptr;
-        EXPECT_NE(t, nullptr) << path << " has no text";
-        return t ? t->text : std::string();
-    }
+    eng::SceneObject* find(const std::string& path) { return testsupport::findObject(world(), path); }
+    bool shown(const std::string& path) { return testsupport::isShown(world(), path); }
+    std::string textOf(const std::string& path) { return testsupport::textAt(world(), path); }
     std::string spriteOf(const std::string& path) {
         eng::SceneObject* o = find(path);
         auto* i = o ? o->getComponent<eng::Image>() : nullptr;

@@ -402,11 +402,10 @@ float BotPilot::steerX(const BotView& v) const {
     want = std::clamp(want + tuning_.bias, -kShaftHalf, kShaftHalf);
 
     prepareHazards(v);
-    // On the net a platform may rise out of it under the ball at any moment (where, nobody
-    // knows) and bounce it up: what the ball would hit then counts too, a little less.
+    // A platform rising out of the net under a ball lying there bounces it up. simulate() knows
+    // when from the platforms' beat; with no platform on the screen to tell it, assume one may
+    // come at once, and count what the ball would hit then a little less.
     const bool onNet = v.ball.y < kNetRestY + 0.3f && std::fabs(v.ballVel.y) < 0.5f;
-
-    // Without the beat of the platforms, assume one may come out of the net at once.
     const bool guessBounce = onNet && rise > 0.0f && v.nextPlatformIn < 0.0f;
     auto dangerOf = [&](const Plan& plan, float& bonus) {
         float ignored = 0.0f;

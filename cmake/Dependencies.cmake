@@ -14,7 +14,10 @@ if(DS_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
-# stb_vorbis (Debian's libstb-dev) decodes Ogg Vorbis clips.
+# stb_vorbis (Debian's libstb-dev) decodes Ogg Vorbis clips; libvorbisenc (libvorbis-dev)
+# encodes them at build time.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 find_path(STB_INCLUDE_DIR stb_vorbis.h PATHS /usr/include/stb REQUIRED)
 
 # The UI font: a rounded casual face from Debian's fonts-quicksand.

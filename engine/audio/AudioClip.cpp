@@ -1,6 +1,8 @@
 #include "engine/audio/AudioClip.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
 #include <stdexcept>
 
 #include "engine/audio/WavCodec.h"
@@ -30,8 +32,29 @@ bool endsWith(const std::string& s, const std::string& suffix) {
 
 struct AudioClip::Deferred {
     std::string path;
-    WavLayout layout;
+    WavLayout layout;  // for a WAV file
+    bool ogg = false;
 };
+
+namespace {
+
+// Decodes a whole Vorbis file; false with "path: reason" when it cannot, or when it no longer
+// holds the format and length its headers promised (expectFrames 0: anything goes).
+bool decodeOgg(const std::string& path, int& channels, int& rate, std::vector<int16_t>& out,
+               std::string& error) {
+    short* data = nullptr;
+    const int frames = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &data);
+    if (frames < 0 || data == nullptr) {
+        error = path + ": not a readable Ogg Vorbis file";
+        std::free(data);
+        return false;
+    }
+    out.assign(data, data + size_t(frames) * size_t(std::max(channels, 0)));
+    std::free(data);
+    return true;
+}
+
+}  // namespace
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples)
     : name_(std::move(name)),
@@ -60,7 +83,19 @@ const std::vector<int16_t>& AudioClip::samples() const {
     if (deferred_) {
         std::call_once(read_, [this] {
             std::string error;
-            if (!WavCodec::readSamples(deferred_->path, deferred_->layout, samples_, error)) {
+            bool ok = false;
+            if (deferred_->ogg) {
+                int channels = 0, rate = 0;
+                ok = decodeOgg(deferred_->path, channels, rate, samples_, error);
+                if (ok && (channels != channels_ || rate != sampleRate_ ||
+                           samples_.size() != frames_ * size_t(channels_))) {
+                    error = deferred_->path + ": changed since it was loaded";
+                    ok = false;
+                }
+            } else {
+                ok = WavCodec::readSamples(deferred_->path, deferred_->layout, samples_, error);
+            }
+            if (!ok) {
                 samples_.clear();
                 logWarning("audio clip '" + name_ + "' plays silent: " + error);
             }
@@ -98,24 +133,43 @@ std::shared_ptr<AudioClip> AudioClip::loadWav(const std::string& path, const std
 
 std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::string& path, const std::string& name,
                                               std::string& error) {
+    // The headers give the format and, from the last page, the exact length.
+    int openError = 0;
+    stb_vorbis* v = stb_vorbis_open_filename(path.c_str(), &openError, nullptr);
+    if (!v) {
+        error = path + ": not a readable Ogg Vorbis file";
+        return nullptr;
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    const unsigned frames = stb_vorbis_stream_length_in_samples(v);
+    stb_vorbis_close(v);
+    if (info.channels != 1 && info.channels != 2) {
+        error = path + ": unsupported channel count " + std::to_string(info.channels) +
+                " (mono or stereo only)";
+        return nullptr;
+    }
+    if (frames == 0 || info.sample_rate == 0) {
+        error = path + ": not a readable Ogg Vorbis file";
+        return nullptr;
+    }
+    if (size_t(frames) * size_t(info.channels) * sizeof(int16_t) > kReadOnUseBytes) {
+        auto deferred = std::make_unique<Deferred>();
+        deferred->path = path;
+        deferred->ogg = true;
+        return std::shared_ptr<AudioClip>(
+            new AudioClip(name, int(info.sample_rate), info.channels, frames, std::move(deferred)));
+    }
     int channels = 0;
     int rate = 0;
-    short* data = nullptr;
-    const int frames = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &data);
-    if (frames < 0 || data == nullptr) {
-        error = path + ": not a readable Ogg Vorbis file";
-        std::free(data);
-        return nullptr;
-    }
-    if (channels != 1 && channels != 2) {
-        error = path + ": unsupported channel count " + std::to_string(channels) +
-                " (mono or stereo only)";
-        std::free(data);
-        return nullptr;
-    }
-    std::vector<int16_t> samples(data, data + size_t(frames) * size_t(channels));
-    std::free(data);
+    std::vector<int16_t> samples;
+    if (!decodeOgg(path, channels, rate, samples, error)) return nullptr;
     return std::make_shared<AudioClip>(name, rate, channels, std::move(samples));
+}
+
+void AudioClip::prefetch(std::shared_ptr<const AudioClip> clip) {
+    if (!clip || clip->samplesLoaded() || clip->prefetching_.exchange(true)) return;
+    // The thread holds its own reference, so the clip outlives the decoding.
+    std::thread([clip = std::move(clip)] { (void)clip->samples(); }).detach();
 }
 
 }  // namespace eng

@@ -1,9 +1,9 @@
 #pragma once
 // A decoded sound: interleaved 16-bit samples, mono or stereo, with a name.
 //
-// A long WAV file (music) is read when its samples are first asked for, not when it is
-// loaded: its format and length are known from the file's headers at once, and a scene that
-// names a track it never plays holds none of it. If the file can no longer be read by then,
+// A long file (music, WAV or Ogg Vorbis) is read and decoded when its samples are first asked
+// for, not when it is loaded: its format and length are known from the file's headers at once,
+// and a scene that names a track it never plays holds none of it. If the file can no longer be read by then,
 // the clip logs a warning and has no samples (it plays as silence).
 #include <atomic>
 #include <cstdint>
@@ -28,7 +28,7 @@ public:
     static std::shared_ptr<AudioClip> loadOgg(const std::string& path, const std::string& name,
                                               std::string& error);
 
-    // WAV files with more sample bytes than this are read on first use.
+    // Files with more decoded sample bytes than this are read on first use.
     static constexpr size_t kReadOnUseBytes = 512 * 1024;
 
     const std::string& name() const { return name_; }
@@ -40,6 +40,9 @@ public:
     const std::vector<int16_t>& samples() const;
     // False while a clip read on use has not been read yet (true after a failed read too).
     bool samplesLoaded() const;
+    // Starts reading a clip read on use on a thread of its own (once), so a caller that must
+    // not wait can poll samplesLoaded() instead. Does nothing for a clip already read.
+    static void prefetch(std::shared_ptr<const AudioClip> clip);
 
 private:
     struct Deferred;
@@ -53,6 +56,7 @@ private:
     mutable std::once_flag read_;
     mutable std::vector<int16_t> samples_;
     mutable std::atomic<bool> loaded_{true};
+    mutable std::atomic<bool> prefetching_{false};
 };
 
 }  // namespace eng

@@ -26,7 +26,7 @@ ClipLibrary& ClipLibrary::global() {
 
 std::vector<std::string> ClipLibrary::defaultSearchPath() {
     const std::string assets = std::string(DS_ASSET_DIR) + "/audio/{}";
-    return {std::string(DS_GENERATED_DIR) + "/audio/{}.wav", assets + ".ogg", assets + ".wav"};
+    return {std::string(DS_GENERATED_DIR) + "/audio/{}.ogg", assets + ".ogg", assets + ".wav"};
 }
 
 void ClipLibrary::setSearchPath(std::vector<std::string> patterns) {

@@ -4,7 +4,7 @@
 // background, before any world or audio system is involved.
 //
 // A name is looked up through a search path of file patterns in which "{}" stands for the
-// name: by default the build's rendered clips (<generated>/audio/{}.wav), then
+// name: by default the build's rendered clips (<generated>/audio/{}.ogg), then
 // assets/audio/{}.ogg and assets/audio/{}.wav.
 #include <memory>
 #include <string>

@@ -34,6 +34,8 @@ struct OpenAlBackend::Impl {
         const AudioClip* clip = nullptr;
         // A long clip set but not played yet: its buffer is made at the first play.
         std::shared_ptr<const AudioClip> pending;
+        // Played while its pending clip was still being read: it starts once the samples are in.
+        bool startWhenRead = false;
     };
     std::unordered_map<const AudioClip*, Buffer> buffers;
     std::unordered_map<VoiceId, Source> sources;
@@ -42,6 +44,8 @@ struct OpenAlBackend::Impl {
     // While paused: voices that resume (or start) when play resumes.
     std::unordered_set<VoiceId> held;
     bool warnedSourceFailure = false;
+
+    void startPlaying(VoiceId voice, Source& source);
 
     void bind() const {
         if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
@@ -193,6 +197,7 @@ void OpenAlBackend::setClip(VoiceId voice, std::shared_ptr<const AudioClip> clip
     alSourceStop(s);
     impl_->held.erase(voice);
     it->second.pending.reset();
+    it->second.startWhenRead = false;
     // The device keeps its own copy of every uploaded clip. Long clips (music) are uploaded
     // when first played, so the tracks a scene sets up but never plays cost no second copy.
     if (clip && clip->frameCount() * size_t(clip->channels()) * sizeof(int16_t) > kUploadOnPlayBytes &&
@@ -232,25 +237,48 @@ void OpenAlBackend::play(VoiceId voice) {
     auto it = impl_->sources.find(voice);
     if (it == impl_->sources.end() || !it->second.id || !it->second.clip) return;
     impl_->bind();
-    const ALuint s = it->second.id;
-    if (it->second.pending) {
-        const ALuint buffer = impl_->bufferFor(it->second.pending);
-        it->second.pending.reset();
+    if (it->second.pending && !it->second.pending->samplesLoaded()) {
+        // Reading and decoding a music track takes longer than a frame: it happens on a thread
+        // of its own, and update() starts the voice when it is done.
+        AudioClip::prefetch(it->second.pending);
+        it->second.startWhenRead = true;
+        return;
+    }
+    impl_->startPlaying(voice, it->second);
+}
+
+void OpenAlBackend::Impl::startPlaying(VoiceId voice, Source& source) {
+    const ALuint s = source.id;
+    source.startWhenRead = false;
+    if (source.pending) {
+        const ALuint buffer = bufferFor(source.pending);
+        source.pending.reset();
         alSourcei(s, AL_BUFFER, ALint(buffer));
         if (!buffer) {
-            it->second.clip = nullptr;
+            source.clip = nullptr;
             return;
         }
     }
     alSourceRewind(s);
-    if (impl_->paused) {
-        impl_->held.insert(voice);
+    if (paused) {
+        held.insert(voice);
     } else {
         alSourcePlay(s);
     }
 }
 
+void OpenAlBackend::update(double) {
+    for (auto& [voice, source] : impl_->sources) {
+        if (source.startWhenRead && source.pending && source.pending->samplesLoaded()) {
+            impl_->bind();
+            impl_->startPlaying(voice, source);
+        }
+    }
+}
+
 void OpenAlBackend::stop(VoiceId voice) {
+    auto found = impl_->sources.find(voice);
+    if (found != impl_->sources.end()) found->second.startWhenRead = false;
     if (ALuint s = impl_->source(voice)) {
         impl_->bind();
         alSourceStop(s);
@@ -262,6 +290,7 @@ void OpenAlBackend::stop(VoiceId voice) {
 bool OpenAlBackend::isPlaying(VoiceId voice) const {
     const ALuint s = impl_->source(voice);
     if (!s) return false;
+    if (impl_->sources.at(voice).startWhenRead) return true;
     if (impl_->paused) return impl_->held.count(voice) > 0;
     impl_->bind();
     ALint state = AL_STOPPED;

@@ -29,6 +29,7 @@ public:
     void setPitch(VoiceId voice, float pitch) override;
     void setLooping(VoiceId voice, bool loop) override;
     void play(VoiceId voice) override;
+    void update(double dt) override;
     void stop(VoiceId voice) override;
     bool isPlaying(VoiceId voice) const override;
     void pauseAll() override;

@@ -4,6 +4,8 @@
 // file ahead and must still find samples behind long chunks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -96,6 +98,34 @@ TEST(AudioClipReadOnUse, ThreadsAskingTogetherGetTheSameSamples) {
         ASSERT_EQ(s, seen[0]);
     }
     EXPECT_EQ(*seen[0], pcm.samples);
+}
+
+// The shipped music is Ogg Vorbis: its length comes from the headers, the decoding waits for the
+// first use, and prefetch() does it on a thread of its own, to the frame the headers promised.
+TEST(AudioClipReadOnUse, LongOggClipsDecodeOnFirstUseOrInTheBackground) {
+    std::string error;
+    for (const bool prefetch : {false, true}) {
+        SCOPED_TRACE(prefetch ? "prefetched" : "asked for");
+        auto clip = AudioClip::load(std::string(DS_GENERATED_DIR) + "/audio/Theme.ogg", "Theme", error);
+        ASSERT_TRUE(clip) << error;
+        ASSERT_FALSE(clip->samplesLoaded());
+        ASSERT_GT(clip->frameCount(), 44100u * 8);
+        if (prefetch) {
+            AudioClip::prefetch(clip);
+            for (int i = 0; i < 500 && !clip->samplesLoaded(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            EXPECT_TRUE(clip->samplesLoaded());
+        }
+        EXPECT_EQ(clip->samples().size(), clip->frameCount() * 2);
+        const auto& s = clip->samples();
+        EXPECT_GT(*std::max_element(s.begin(), s.end()), 8000) << "decoded to sound, not silence";
+    }
+    const testsupport::ScratchDir dir("ds_clip");
+    const std::string broken = dir.file("broken.ogg");
+    writeBytes(broken, std::vector<uint8_t>(4096, uint8_t{'O'}));
+    EXPECT_EQ(AudioClip::load(broken, "broken", error), nullptr);
+    EXPECT_NE(error.find("not a readable Ogg Vorbis file"), std::string::npos) << error;
 }
 
 TEST(AudioClipReadOnUse, AFileGoneOrChangedBeforeFirstUsePlaysSilent) {

@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/WavCodec.h"
 #include "support/scratch_dir.h"
 
@@ -37,12 +38,17 @@ const ClipSpec kClips[] = {
     {"Theme Music Night", true},
 };
 
+// A clip as the game plays it: the shipped Ogg Vorbis file, decoded by the engine.
 PcmBuffer loadClip(const std::string& name) {
     PcmBuffer pcm;
     std::string error;
-    EXPECT_TRUE(
-        WavCodec::readFile(std::string(DS_GENERATED_DIR) + "/audio/" + name + ".wav", pcm, error))
-        << error;
+    const auto clip =
+        eng::AudioClip::load(std::string(DS_GENERATED_DIR) + "/audio/" + name + ".ogg", name, error);
+    EXPECT_NE(clip, nullptr) << error;
+    if (!clip) return pcm;
+    pcm.sampleRate = clip->sampleRate();
+    pcm.channels = clip->channels();
+    pcm.samples = clip->samples();
     return pcm;
 }
 
@@ -177,22 +183,25 @@ RunResult runSynth(const std::string& scoreText, const std::string& out) {
     return {status, errors.str()};
 }
 
-TEST(AudioSynth, RendersASmallLoopToTheExactLength) {
+TEST(AudioSynth, RendersASmallLoopToTheExactLengthInEitherFormat) {
     const testsupport::ScratchDir scratch("ds_synth_loop");
-    const std::string out = scratch.file("loop.wav");
-    const RunResult r = runSynth(
-        "tempo 90\nloop 3\nchannels 2\ninstrument p\n  osc triangle\n  env 0.01 0.2 0.5 0.6\n"
-        "seq p 0 C4:1 E4 G4:1\n",
-        out);
-    ASSERT_EQ(r.status, 0) << r.errors;
-    PcmBuffer p;
-    std::string error;
-    ASSERT_TRUE(WavCodec::readFile(out, p, error)) << error;
-    EXPECT_EQ(p.frameCount(), 88200u);  // 3 beats at 90 bpm = 2 s
-    EXPECT_EQ(p.channels, 2);
-    // The last note's release (0.6 s) wraps round into the start of the loop.
-    EXPECT_NE(sample(p, 0, 0), 0);
-    std::filesystem::remove(out);
+    for (const char* file : {"loop.wav", "loop.ogg"}) {
+        SCOPED_TRACE(file);
+        const std::string out = scratch.file(file);
+        const RunResult r = runSynth(
+            "tempo 90\nloop 3\nchannels 2\ninstrument p\n  osc triangle\n  env 0.01 0.2 0.5 0.6\n"
+            "seq p 0 C4:1 E4 G4:1\n",
+            out);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        std::string error;
+        const auto clip = eng::AudioClip::load(out, "loop", error);
+        ASSERT_NE(clip, nullptr) << error;
+        EXPECT_EQ(clip->frameCount(), 88200u);  // 3 beats at 90 bpm = 2 s, to the sample
+        EXPECT_EQ(clip->samples().size(), 2 * 88200u);
+        EXPECT_EQ(clip->channels(), 2);
+        // The last note's release (0.6 s) wraps round into the start of the loop.
+        EXPECT_GT(std::abs(int(clip->samples()[0])), 8);
+    }
 }
 
 TEST(AudioSynth, BadScoresAreRefusedWithFileAndLine) {

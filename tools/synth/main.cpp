@@ -1,21 +1,29 @@
-// ds_synth: renders a text score to a 16-bit 44.1 kHz WAV file.
+// ds_synth: renders a text score to a 44.1 kHz clip: Ogg Vorbis (what the game ships) or
+// 16-bit WAV, chosen by the output's extension.
 //
-//   ds_synth SCORE OUT.wav        render one score
+//   ds_synth SCORE OUT.ogg|OUT.wav  render one score
 //   ds_synth --stats FILE.wav...  print length, peak, RMS and the loop seam step of WAV files
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "OggWriter.h"
 #include "Renderer.h"
 #include "Score.h"
 #include "engine/audio/WavCodec.h"
 
 namespace {
 
+// libvorbis VBR quality (about 80 kbit/s for the stereo music): transparent for these
+// synthesised timbres at a twentieth of the WAV size.
+constexpr float kOggQuality = 0.2f;
+// Silence ahead of an effect in its Ogg file (see main), in frames at 44.1 kHz.
+constexpr int kLeadInFrames = 256;
+
 int usage() {
     std::fprintf(stderr,
-                 "usage: ds_synth SCORE OUT.wav\n"
+                 "usage: ds_synth SCORE OUT.ogg|OUT.wav\n"
                  "       ds_synth --stats FILE.wav...\n");
     return 2;
 }
@@ -67,12 +75,21 @@ int main(int argc, char** argv) {
     try {
         const synth::Score score = synth::loadScore(argv[1]);
         const synth::Rendered r = synth::render(score);
+        const std::string out = argv[2];
+        const bool ogg = out.size() > 4 && out.compare(out.size() - 4, 4, ".ogg") == 0;
         eng::PcmBuffer pcm;
         pcm.sampleRate = synth::kSampleRate;
         pcm.channels = r.channels;
         pcm.samples = r.samples;
+        if (ogg && !score.isLoop()) {
+            // A lossy coder smears a sound's attack a little way back in time. A few
+            // milliseconds of silence ahead of an effect keep that smear off its first sample,
+            // which would otherwise click as the effect starts.
+            pcm.samples.insert(pcm.samples.begin(), size_t(kLeadInFrames) * size_t(pcm.channels), int16_t{0});
+        }
         std::string error;
-        if (!eng::WavCodec::writeFile(argv[2], pcm, error)) {
+        if (!(ogg ? synth::writeOgg(out, pcm.sampleRate, pcm.channels, pcm.samples, kOggQuality, error)
+                  : eng::WavCodec::writeFile(out, pcm, error))) {
             std::fprintf(stderr, "ds_synth: %s\n", error.c_str());
             return 1;
         }

@@ -202,6 +202,7 @@ bool App::step() {
         longestSwitchMs_ = std::max(longestSwitchMs_, engine_->scenes().lastSwapMs());
     }
     ++framesRun_;
+    runWatch_.afterFrame(engine_->world());
 
     auto& input = engine_->input();
     if (input.keyPressed(eng::Key::F3)) engine_->debugDraw().toggle();
@@ -283,7 +284,7 @@ std::string App::reportJson() const {
     nlohmann::json prefs = nlohmann::json::object();
     for (const auto& [k, v] : engine_->prefs().all()) prefs[k] = v;
     j["prefs"] = prefs;
-    addGameReport(world, j);
+    addGameReport(world, runWatch_, j);
     if (bot_) {
         const BotPilot& pilot = bot_->pilot();
         j["bot"] = {{"deaths", pilot.deaths()},

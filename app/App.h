@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/FrameTimes.h"
+#include "app/GameReport.h"
 #include "app/Options.h"
 #include "engine/Engine.h"
 
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<DevFlags> devFlags_;
     std::unique_ptr<SettingsStore> settingsStore_;
     std::unique_ptr<QuitRequest> quitRequest_;
+    RunWatch runWatch_;        // platforms in view and drops, for the report
     FrameTimes frameMs_;       // update + physics time of each frame
     FrameTimes wholeFrameMs_;  // events, update, render and present (no frame-cap sleep)
     double startEntry_ = 0.0;     // monotonic seconds when start() was entered

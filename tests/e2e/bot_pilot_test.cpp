@@ -398,6 +398,16 @@ TEST(BotRun, AHeadlessRunStopsAtTheWinAndRecordsAReplayableRun) {
     // It stopped at the win instead of running to the frame cap.
     EXPECT_LT(j["frames"].get<long>(), 60L * 150);
     EXPECT_EQ(j["prefs"]["Coin"], j["score"]) << "the win banks the score";
+    // Platforms score one point each and coins one each (the normal ball has no multiplier), so
+    // the drops the report counts are the rest of the score.
+    EXPECT_GT(j["platformDrops"].get<int>(), 5);
+    EXPECT_EQ(j["platformDrops"].get<int>(), j["score"].get<int>() - j["bot"]["coinsTaken"].get<int>());
+    const nlohmann::json& view = j["platformsInView"];
+    EXPECT_GT(view["frames"].get<long>(), 60L * 20) << "counted from the first drop on";
+    double shares = 0.0;
+    for (const char* k : {"0", "1", "2", "3+"}) shares += view["share"][k].get<double>();
+    EXPECT_NEAR(shares, 1.0, 1e-9);
+    EXPECT_GE(view["median"].get<int>(), 0);
 
     // The recording, replayed on the same seed, ends in the same state.
     const ProgramRun replay = runProgram("--headless --scene 2 --seed 5 --data-dir " + replayed.str() + " --input " + recording,

@@ -243,6 +243,8 @@ void World::removeDestroyed() {
 // ---------------------------------------------------------------- scenes
 
 void World::loadScene(int index, std::string name, const std::function<void(World&)>& build) {
+    // A pause belongs to the scene that made it.
+    time_.timeScale = 1.0f;
     // Routines of the old scene end, kept objects' routines go on.
     for (auto& e : routines_) {
         SceneObject* owner = e.ownerObject.get();
@@ -316,7 +318,10 @@ void World::runPhysicsSteps(float delta) {
 }
 
 void World::frame(float rawDelta) {
-    const float delta = clamp(rawDelta, 0.0f, Time::kMaxDelta);
+    const float unscaled = clamp(rawDelta, 0.0f, Time::kMaxDelta);
+    const float scale = time_.timeScale > 0.0f ? time_.timeScale : 0.0f;
+    const float delta = unscaled * scale;
+    time_.unscaledDelta = unscaled;
     time_.delta = delta;
     time_.frameDelta = delta;
     time_.time += delta;

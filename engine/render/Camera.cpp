@@ -9,6 +9,7 @@ namespace eng {
 ENG_REGISTER_COMPONENT(Camera, [](auto& t) {
     t.field("orthographicSize", &Camera::orthographicSize);
     t.field("backgroundColor", &Camera::backgroundColor);
+    t.field("maxAspect", &Camera::maxAspect);
 });
 
 namespace {
@@ -49,10 +50,20 @@ float Camera::pixelsPerUnit() const {
     return static_cast<float>(screenHeight()) / (2.0f * size);
 }
 
+Rect Camera::columnFor(float maxAspect, float w, float h) {
+    if (!(maxAspect > 0.0f) || !(h > 0.0f) || w <= h * maxAspect) return {0.0f, 0.0f, w, h};
+    const float cw = h * maxAspect;
+    return {(w - cw) * 0.5f, 0.0f, cw, h};
+}
+
+Rect Camera::column() const {
+    return columnFor(maxAspect, static_cast<float>(screenWidth()), static_cast<float>(screenHeight()));
+}
+
 Vec2 Camera::viewSize() const {
     const float h = 2.0f * orthographicSize;
-    const float aspect = static_cast<float>(screenWidth()) / static_cast<float>(screenHeight());
-    return {h * aspect, h};
+    const Rect c = column();
+    return {h * c.width / c.height, h};
 }
 
 Vec3 Camera::screenToWorld(Vec2 px, float depth) const {

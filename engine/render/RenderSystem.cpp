@@ -81,7 +81,24 @@ void RenderSystem::render(World& world) {
         view.sprites = &renderer_.sprites();
         pixelsPerUnit_ = view.pixelsPerUnit;
         gather(world);
+        const Rect column = cam->column();
+        const bool margins = column.width + 0.5f < view.screenSize.x;
+        if (margins) {
+            // Beside the play column the background layer is shown again, enlarged about the
+            // camera until it spans the screen, and dimmed, so the column reads as the playfield.
+            WorldView wide = view;
+            wide.pixelsPerUnit = view.pixelsPerUnit * view.screenSize.x / column.width;
+            for (const Item& it : items_) {
+                if (it.layer <= static_cast<int>(SortingLayer::Background)) it.renderable->draw(wide);
+            }
+            renderer_.fillRect({0.0f, 0.0f, column.x, view.screenSize.y}, Color{0.0f, 0.0f, 0.0f, 0.35f});
+            renderer_.fillRect({column.x + column.width, 0.0f, view.screenSize.x - column.x - column.width,
+                                view.screenSize.y},
+                               Color{0.0f, 0.0f, 0.0f, 0.35f});
+            renderer_.pushClip(column);
+        }
         for (const Item& it : items_) drawn += it.renderable->draw(view);
+        if (margins) renderer_.popClip();
     }
     if (auto* dd = world.service<DebugDraw>()) dd->draw(renderer_, world);
     for (size_t i = 0; i < overlays_.size(); ++i) {

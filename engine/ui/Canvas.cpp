@@ -1,13 +1,17 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/ui/CanvasScaler.h"
 
 namespace eng {
 
-ENG_REGISTER_COMPONENT(Canvas, [](auto& t) { t.field("sortOrder", &Canvas::sortOrder); });
+ENG_REGISTER_COMPONENT(Canvas, [](auto& t) {
+    t.field("sortOrder", &Canvas::sortOrder);
+    t.field("maxAspect", &Canvas::maxAspect);
+});
 
 Vec2 Canvas::screenSizeOf(const SceneObject& object) {
     World* w = object.world();
@@ -18,16 +22,21 @@ Vec2 Canvas::screenSizeOf(const SceneObject& object) {
 
 Vec2 Canvas::screenSize() const { return screenSizeOf(sceneObject()); }
 
+Rect Canvas::pixelRect() const {
+    const Vec2 screen = screenSize();
+    return Camera::columnFor(maxAspect, screen.x, screen.y);
+}
+
 float Canvas::scaleFactor() const {
     const CanvasScaler* scaler = getComponent<CanvasScaler>();
     if (!scaler) return 1.0f;
-    return scaler->scaleFor(screenSize());
+    return scaler->scaleFor(pixelRect().size());
 }
 
 Rect Canvas::rect() const {
-    const Vec2 screen = screenSize();
+    const Rect px = pixelRect();
     const float s = scaleFactor();
-    return {0.0f, 0.0f, screen.x / s, screen.y / s};
+    return {px.x / s, px.y / s, px.width / s, px.height / s};
 }
 
 Canvas* Canvas::of(const SceneObject& object) {

@@ -48,7 +48,8 @@ eng::Routine SceneFader::FadeIn() {
 eng::Routine SceneFader::FadeOut() {
     float t = 0.0f;
     do {
-        t += world().time().delta;
+        // Real time: leaving a paused level (its Menu button) still fades out.
+        t += world().time().unscaledDelta;
         setAlpha(curve.evaluate(t));
         co_await eng::nextFrame();
     } while (t < 1.0f);

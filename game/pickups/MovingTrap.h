@@ -1,6 +1,6 @@
 #pragma once
-// A hazard that patrols horizontally between the screen's left and right edges (taken once,
-// before its first frame, through the main camera). It only moves; it kills through a
+// A hazard that patrols horizontally between the play column's left and right edges (taken
+// before its first frame through the main camera, and again when the window changes size). It only moves; it kills through a
 // PlayerDamager on the same object.
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -16,4 +16,8 @@ public:
 
     void onSceneStart() override;
     void onFrame() override;
+
+private:
+    void measureBoundaries();
+    unsigned seenScreenChange_ = 0;
 };

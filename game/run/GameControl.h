@@ -134,6 +134,9 @@ public:
     void setMinMaxIceFallingXPosition();
     void setIceFallingSpawnYPosition();
     void createIceFalling();
+    // Fits the walls and the ice's lane to the screen again after the window changed size;
+    // the per-frame loop calls it when it sees the change.
+    void fitToScreen();
 
     // Ends of a run and the ways on.
     void playerDead(eng::Vec2 playerPosition);
@@ -191,4 +194,6 @@ private:
     bool winTransitionStarted_ = false;
     // A touch that was already down at the win does not count as a touch on the win screen.
     bool touchHeldSinceWin_ = false;
+    // The screen size the layout was last fitted to (the Screen's change count).
+    unsigned seenScreenChange_ = 0;
 };

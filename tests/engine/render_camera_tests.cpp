@@ -102,3 +102,36 @@ TEST_F(CameraTest, MainPrefersTheTaggedCameraAndSkipsInactiveOnes) {
 }
 
 }  // namespace
+
+// A camera with a play column: the world's width is the column's, never the screen's, and the
+// column is the whole screen on anything narrower than it.
+TEST_F(CameraTest, PlayColumnCapsTheVisibleWidthAtEveryShape) {
+    struct Case {
+        int w, h;
+        float width;    // world units shown across
+        float columnX;  // the column's left edge, pixels
+    };
+    const Case cases[] = {
+        {540, 960, 5.625f, 0.0f},       // 9:16: the column is the screen
+        {1080, 2400, 4.5f, 0.0f},       // 9:20: narrower, the whole screen
+        {768, 1024, 5.625f, 96.0f},     // 3:4
+        {1080, 1080, 5.625f, 236.25f},  // 1:1
+        {1920, 1080, 5.625f, 656.25f},  // 16:9
+        {2520, 1080, 5.625f, 956.25f},  // 21:9
+    };
+    auto& cam = addCamera("cam", {0, 0, -10});
+    cam.maxAspect = 0.5625f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        screen.setSize(c.w, c.h);
+        EXPECT_NEAR(cam.viewSize().x, c.width, 1e-4f);
+        const eng::Rect col = cam.column();
+        EXPECT_NEAR(col.x, c.columnX, 1e-3f);
+        EXPECT_NEAR(col.x * 2.0f + col.width, static_cast<float>(c.w), 1e-3f) << "centred";
+        // The column's edges are the shaft's edges in the world, around the camera's x.
+        EXPECT_NEAR(cam.screenToWorld({col.x, 0}).x, -c.width * 0.5f, 1e-4f);
+        EXPECT_NEAR(cam.screenToWorld({col.x + col.width, 0}).x, c.width * 0.5f, 1e-4f);
+    }
+    cam.maxAspect = 0.0f;  // no column: the whole 21:9 screen
+    EXPECT_NEAR(cam.viewSize().x, 10.0f * 2520.0f / 1080.0f, 1e-3f);
+}

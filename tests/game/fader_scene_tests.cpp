@@ -190,6 +190,7 @@ TEST_F(FaderTest, HugeDeltaEndsAFadeAfterOneStepReadingTheCurveOutsideItsRange) 
     load(4);
     frames(30);
     world.time().delta = 1.5f;  // beyond anything the frame clamp lets through, on purpose
+    world.time().unscaledDelta = 1.5f;  // the fade to black runs on real time
     fader->SceneFadeOut();
     EXPECT_EQ(alpha(), 1.0f) << "the curve holds its last key past the end";
     frames(1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "run_fixture.h"
 
 namespace {
@@ -41,6 +42,35 @@ TEST_F(RunLayoutTest, WiderScreenAndWiderWallsMoveTheWallsOut) {
     EXPECT_NEAR(run.level.wallLeft->transform().position().x, -3.75f - 1.0f, 1e-4f);
     EXPECT_NEAR(run.level.wallRight->transform().position().x, 3.75f + 0.5f, 1e-4f);
     EXPECT_NEAR(run.level.control->iceBandX().y, 3.75f, 1e-4f);
+}
+
+TEST_F(RunLayoutTest, WallsAndIceFollowThePlayColumnAndItsResizes) {
+    run.screen.setSize(1920, 1080);  // 16:9 window, 9:16 column in its middle
+    LevelOptions opt;
+    opt.tweak = [](runtest::Level& L) { L.camera->getComponent<eng::Camera>()->maxAspect = 0.5625f; };
+    run.buildLevel(opt);
+    const runtest::Level& L = run.level;
+    EXPECT_NEAR(L.wallLeft->transform().position().x, -3.3125f, 1e-4f);
+    EXPECT_NEAR(L.wallRight->transform().position().x, 3.3125f, 1e-4f);
+    EXPECT_NEAR(L.control->iceBandX().y, 2.8125f, 1e-4f);
+    const float finishY = L.finishCollider->transform().position().y;
+
+    // The window turns into a tall phone's shape mid-run with the ball by the right wall: the
+    // shaft narrows to 4.5 units at once and the ball is moved in ahead of the wall.
+    L.ball->transform().setPosition(eng::Vec3{2.6f, -2.0f, 0.0f});
+    run.screen.setSize(1080, 2400);
+    run.frame();
+    EXPECT_NEAR(L.wallLeft->transform().position().x, -2.75f, 1e-4f);
+    EXPECT_NEAR(L.wallRight->transform().position().x, 2.75f, 1e-4f);
+    EXPECT_NEAR(L.control->iceBandX().x, -2.25f, 1e-4f);
+    EXPECT_NEAR(L.control->iceBandX().y, 2.25f, 1e-4f);
+    EXPECT_LE(L.ball->transform().position().x, 2.25f - 0.25f + 1e-3f);
+    EXPECT_FLOAT_EQ(L.finishCollider->transform().position().y, finishY) << "the camera's height is fixed";
+
+    // And back to a wide window: the walls go back to the column's edges.
+    run.screen.setSize(2520, 1080);
+    run.frame();
+    EXPECT_NEAR(L.wallRight->transform().position().x, 3.3125f, 1e-4f);
 }
 
 TEST_F(RunLayoutTest, LayoutIsFixedAtCreationWhateverTheCameraDoesLater) {

@@ -20,6 +20,9 @@ import math
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import level_screen  # noqa: E402  (the play column, HUD place and pause panel of every level)
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
 
@@ -883,7 +886,7 @@ def level_scene(lv):
         {"type": "CanvasScaler", "scaleMode": "ScaleWithScreenSize", "referenceResolution": [1080, 1920],
          "matchWidthOrHeight": 0.5}], "children": canvas_kids})
 
-    return {"name": "Level %d" % n, "objects": objects}
+    return level_screen.finish_level_scene({"name": "Level %d" % n, "objects": objects})
 
 
 def build_list():

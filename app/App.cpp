@@ -16,6 +16,7 @@
 #include "app/StateHash.h"
 #include "engine/Platform.h"
 #include "engine/ads/AdGameId.h"
+#include "engine/ads/AdSettings.h"
 #include "engine/ads/LocalAdService.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -96,6 +97,7 @@ bool App::start(std::string& error) {
 
     std::string dir = dataFolder(options_, error);
     if (dir.empty()) return false;
+    if (!folderLock_.acquire(dir, error)) return false;
     config.prefsPath = dir + "/progress.db";
     config.settingsPath = dir + "/settings.db";
     if (!options_.assetDir.empty()) {
@@ -246,6 +248,13 @@ int App::run() {
     }
     int code = 0;
     std::string error;
+    if (recorder_) {
+        recorder_->finish();
+        if (recorder_->writeFailed()) {
+            std::fprintf(stderr, "dropshaft: --record: could not write '%s' whole\n", options_.recordFile.c_str());
+            code = 1;
+        }
+    }
     if (!options_.screenshotFile.empty()) {
         if (!engine_->saveScreenshot(options_.screenshotFile, error)) {
             std::fprintf(stderr, "dropshaft: screenshot failed: %s\n", error.c_str());
@@ -306,7 +315,12 @@ bool App::writeReport(const std::string& path, std::string& error) const {
         return false;
     }
     out << reportJson() << "\n";
-    return static_cast<bool>(out);
+    out.close();  // a full disk shows only when the buffer is written out
+    if (!out) {
+        error = "cannot write '" + path + "' whole";
+        return false;
+    }
+    return true;
 }
 
 int runMain(const std::vector<std::string>& args) {
@@ -318,6 +332,15 @@ int runMain(const std::vector<std::string>& args) {
     if (parsed.options.help) {
         std::fputs(usage().c_str(), stdout);
         return 0;
+    }
+    if (const char* env = std::getenv(eng::kAdModeVariable); env && parsed.options.adsMode.empty()) {
+        // The variable stands for --ads and is held to the same rules.
+        eng::AdSettings settings;
+        std::string why;
+        if (!eng::parseAdMode(env, settings, why)) {
+            std::fprintf(stderr, "dropshaft: %s: %s\n", eng::kAdModeVariable, why.c_str());
+            return 2;
+        }
     }
     if (std::string problem = checkOptionPaths(parsed.options); !problem.empty()) {
         std::fprintf(stderr, "dropshaft: %s\n", problem.c_str());

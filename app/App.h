@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DataFolderLock.h"
 #include "app/FrameTimes.h"
 #include "app/GameReport.h"
 #include "app/Options.h"
@@ -53,6 +54,7 @@ private:
     bool finishFrameLimits();
 
     Options options_;
+    DataFolderLock folderLock_;  // held for the whole run, released after the engine is gone
     std::unique_ptr<eng::Engine> engine_;
     std::unique_ptr<eng::InputRecorder> recorder_;
     std::unique_ptr<BotInputBackend> bot_;

@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
+#include "engine/Platform.h"
 #include "engine/ads/AdSettings.h"
 
 namespace app {
@@ -177,6 +179,47 @@ std::string checkOutputFile(const char* option, const std::string& file) {
     return {};
 }
 
+// The files of the data folder that the game keeps (the stores with the side files SQLite and
+// the store make beside them, the folder lock, the advertising settings). An output option that
+// names one of them would overwrite the player's progress.
+bool isDataFolderFile(const std::string& name) {
+    if (name == "dropshaft.lock" || name == "settings.json") return true;
+    for (const char* store : {"progress.db", "settings.db"}) {
+        if (name.rfind(store, 0) == 0) return true;  // the store, -journal, .new, .corrupt-...
+    }
+    return false;
+}
+
+// The same file, or the same place for a file that is not there yet (through links and "..").
+bool samePlace(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec) && !ec;
+    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    return !ec && ca == cb;
+}
+
+std::string checkOutputIsNotKept(const char* option, const std::string& file, const fs::path& dataDir) {
+    if (file.empty() || dataDir.empty()) return {};
+    std::error_code ec;
+    const fs::path out = fs::absolute(file, ec);
+    const fs::path folder = out.parent_path();
+    const std::string name = out.filename().string();
+    // By its folder and name, and as a file: a hard link to the store is the store too.
+    bool kept = samePlace(folder, dataDir) && isDataFolderFile(name);
+    if (!kept && fs::exists(out, ec)) {
+        for (const auto& entry : fs::directory_iterator(dataDir, ec)) {
+            if (isDataFolderFile(entry.path().filename().string()) && samePlace(entry.path(), out)) {
+                kept = true;
+                break;
+            }
+        }
+    }
+    if (!kept) return {};
+    return std::string(option) + ": '" + file + "' is a file the game keeps the player's progress in; "
+           "write it somewhere else";
+}
+
 }  // namespace
 
 std::string checkOptionPaths(const Options& o) {
@@ -201,6 +244,24 @@ std::string checkOptionPaths(const Options& o) {
                                 {"--screenshot", &o.screenshotFile}}) {
         std::string problem = checkOutputFile(option, *file);
         if (!problem.empty()) return problem;
+    }
+    const bool writes = !o.recordFile.empty() || !o.reportFile.empty() || !o.screenshotFile.empty();
+    const std::string dataDir =
+        !o.dataDir.empty() || !writes ? o.dataDir : eng::userDataFolder("DropShaft", "dropshaft");
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--record", &o.recordFile}, {"--report", &o.reportFile}, {"--screenshot", &o.screenshotFile}};
+    for (size_t i = 0; i < std::size(outputs); ++i) {
+        const auto [option, file] = outputs[i];
+        std::string problem = checkOutputIsNotKept(option, *file, dataDir);
+        if (!problem.empty()) return problem;
+        if (file->empty()) continue;
+        // Nor the script being played, nor another output of the same run.
+        if (!o.inputScript.empty() && samePlace(*file, o.inputScript))
+            return std::string(option) + ": '" + *file + "' is the --input script; write it somewhere else";
+        for (size_t j = 0; j < i; ++j) {
+            if (!outputs[j].second->empty() && samePlace(*file, *outputs[j].second))
+                return std::string(option) + ": '" + *file + "' is also the file of " + outputs[j].first;
+        }
     }
     return {};
 }

@@ -9,7 +9,7 @@ InputRecorder::~InputRecorder() { finish(); }
 bool InputRecorder::open(const std::string& path, std::string& error) {
     file_.open(path, std::ios::binary | std::ios::trunc);
     if (!file_) {
-        error = path + ": cannot write the input recording";
+        error = "cannot write the input recording '" + path + "'";
         return false;
     }
     // The header and whatever was recorded before the file was opened.
@@ -17,6 +17,10 @@ bool InputRecorder::open(const std::string& path, std::string& error) {
     head.endFrame = -1;
     file_ << head.toText();
     file_.flush();
+    if (!file_) {
+        error = "cannot write the input recording '" + path + "'";
+        return false;
+    }
     return true;
 }
 
@@ -24,6 +28,7 @@ void InputRecorder::writeLine(const std::string& line) {
     if (!file_.is_open()) return;
     file_ << line << '\n';
     file_.flush();
+    if (!file_) writeFailed_ = true;
 }
 
 void InputRecorder::record(const InputFrame& frame) {
@@ -46,7 +51,10 @@ void InputRecorder::finish() {
     if (frames_ == 0) return;
     script_.endFrame = frames_;
     writeLine("end " + std::to_string(frames_));
-    if (file_.is_open()) file_.close();
+    if (file_.is_open()) {
+        file_.close();
+        if (!file_) writeFailed_ = true;
+    }
 }
 
 }  // namespace eng

@@ -25,6 +25,8 @@ public:
     void record(const InputFrame& frame);
     // Marks the end of the run (the number of frames recorded) and flushes the file.
     void finish();
+    // True once a write to the file failed (a full disk, /dev/full): the recording is not whole.
+    bool writeFailed() const { return writeFailed_; }
 
     int64_t frameCount() const { return frames_; }
     // Everything recorded so far, as the script it would parse to.
@@ -38,6 +40,7 @@ private:
     InputFrame last_;
     int64_t frames_ = 0;
     bool finished_ = false;
+    bool writeFailed_ = false;
 };
 
 }  // namespace eng

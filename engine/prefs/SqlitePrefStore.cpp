@@ -3,13 +3,22 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <strings.h>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -41,6 +50,48 @@ constexpr const char* kSideFileSuffixes[] = {"-journal", "-wal", "-shm"};
 
 void warn(const std::string& message) { logWarning("preferences: " + message); }
 
+// Text from the file (a key, a value, SQLite's report on a damaged schema) as it goes into a
+// message: bytes outside printable ASCII written as \xNN, and cut to a readable length.
+std::string printable(std::string_view text, size_t limit = 80) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (out.size() >= limit) {
+            out += "... (" + std::to_string(text.size()) + " bytes)";
+            break;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string userName(uid_t uid) {
+    if (const passwd* pw = ::getpwuid(uid)) return pw->pw_name;
+    return "uid " + std::to_string(uid);
+}
+
+// A file this user may not open: what stops it, and how the player can fix it.
+std::string cannotOpenMessage(const std::string& path, int error) {
+    struct stat st {};
+    std::string text = "cannot open '" + path + "': " + std::strerror(error);
+    if (::stat(path.c_str(), &st) == 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+        text += " (it belongs to " + userName(st.st_uid) + " with mode " + mode +
+                ", and the game runs as " + userName(::geteuid()) + ")";
+    }
+    text += "; it is left as it is and progress lasts for this session only. To play with it "
+            "again, give it back to this user: chown " + userName(::geteuid()) + " '" + path +
+            "' (as root) and chmod u+rw '" + path + "'";
+    return text;
+}
+
 std::string errorText(sqlite3* db, int rc) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     text += " (code " + std::to_string(rc) + ")";
@@ -56,8 +107,11 @@ std::string errorText(sqlite3* db, int rc) {
 // until the journal is played back; with write access it will be, and nothing is lost.)
 bool isTransient(int rc) {
     int primary = rc & 0xff;
+    // Cannot-open, permission and I/O errors are about access to the file or the disk, not
+    // about what the file holds.
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM ||
-           primary == SQLITE_READONLY;
+           primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
+           primary == SQLITE_AUTH || primary == SQLITE_IOERR;
 }
 
 // Runs one statement that takes no parameters and returns its first column's text of the first
@@ -101,6 +155,27 @@ bool exists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ec));
 }
 
+// A name for a copy beside path that is not taken yet: "<path><tag><time>[-n]".
+std::string freeName(const std::string& path, const char* tag) {
+    const std::string base = path + tag + timestamp();
+    std::string target = base;
+    for (int n = 2; exists(target); ++n) target = base + "-" + std::to_string(n);
+    return target;
+}
+
+// Whole numbers in text ("12", " -3 "), wider than int so that a too-large one can be clamped.
+bool parseWhole(std::string_view text, long long& out) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+int clampToInt(long long v) {
+    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
+
 std::string columnString(sqlite3_stmt* stmt, int column) {
     const unsigned char* text = sqlite3_column_text(stmt, column);
     int bytes = sqlite3_column_bytes(stmt, column);
@@ -134,6 +209,19 @@ SqlitePrefStore::~SqlitePrefStore() {
 
 void SqlitePrefStore::open() {
     std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path_, ec))) {
+        // A link is followed, but never replaced by a file of our own: a link that points
+        // nowhere (a folder that is not mounted, a file that was moved) is left for the player.
+        const std::string target = fs::read_symlink(path_, ec).string();
+        if (!fs::exists(fs::status(path_, ec))) {
+            warn("'" + path_ + "' is a link to '" + printable(target, 200) +
+                 "', which is not there; the link is left alone and progress lasts for this "
+                 "session only (restore what it points to, or remove the link)");
+            openResult_ = OpenResult::MemoryFallback;
+            return;
+        }
+        logInfo("preferences: '" + path_ + "' is a link; using '" + printable(target, 200) + "'");
+    }
     fs::file_status status = fs::status(path_, ec);
     bool existed = fs::exists(status);
     if (existed && !fs::is_regular_file(status)) {
@@ -141,6 +229,17 @@ void SqlitePrefStore::open() {
              "this session only");
         openResult_ = OpenResult::MemoryFallback;
         return;
+    }
+    if (existed) {
+        // A file this user may not even read is no sign of damage (a run as root left it
+        // behind, or its mode was changed): never move it aside, say what to do.
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+            warn(cannotOpenMessage(path_, errno));
+            openResult_ = OpenResult::MemoryFallback;
+            return;
+        }
+        if (fd >= 0) ::close(fd);
     }
     const bool folderWritable = isFolderWritable();
 
@@ -174,6 +273,7 @@ void SqlitePrefStore::open() {
             openResult_ = OpenResult::ReadOnly;
         } else {
             openResult_ = existed ? OpenResult::Opened : OpenResult::Created;
+            rememberFile();
         }
         return;
     }
@@ -207,13 +307,59 @@ void SqlitePrefStore::open() {
     warn("cannot read '" + path_ + "' (" + unreadable + "); moved it to '" + movedAsidePath_ +
          "' and started a fresh store");
     openResult_ = OpenResult::Recovered;
+    rememberFile();
+}
+
+void SqlitePrefStore::rememberFile() {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0) {
+        fileDevice_ = st.st_dev;
+        fileInode_ = st.st_ino;
+    }
+}
+
+bool SqlitePrefStore::fileStillInPlace() {
+    if (!db_) return false;
+    struct stat st {};
+    const bool there = ::stat(path_.c_str(), &st) == 0;
+    if (there && st.st_dev == fileDevice_ && st.st_ino == fileInode_) return true;
+
+    // The file was deleted (or another file put in its place) while the game ran: the open
+    // handle still writes into the old file, which nobody will ever read. Every value of the
+    // session is in memory, so write them into a new file under the name.
+    close();
+    std::error_code ec;
+    fs::create_directories(folderOf(path_), ec);
+    std::string other;
+    if (there) {
+        other = freeName(path_, ".replaced-");
+        fs::rename(path_, other, ec);
+        if (ec) other.clear();
+    }
+    std::string problem;
+    Failure failure = createFresh(problem, &values_);
+    if (failure == Failure::None) failure = tryOpen(problem, false);
+    if (failure != Failure::None || !db_) {
+        close();
+        warn("'" + path_ + "' went away while the game ran and cannot be made again: " + problem +
+             "; progress lasts for this session only");
+        return false;
+    }
+    rememberFile();
+    warn("'" + path_ + "' " +
+         (there ? (other.empty() ? std::string("was replaced") : "was replaced (that file is now '" + other + "')")
+                : std::string("was deleted")) +
+         " while the game ran; wrote this session's " + std::to_string(values_.size()) +
+         " value(s) into it again");
+    return true;
 }
 
 bool SqlitePrefStore::isFolderWritable() const {
     return ::access(folderOf(path_).c_str(), W_OK) == 0;
 }
 
-SqlitePrefStore::Failure SqlitePrefStore::createFresh(std::string& problem) {
+SqlitePrefStore::Failure SqlitePrefStore::createFresh(std::string& problem,
+                                                      const std::map<std::string, int>* values) {
     // A new store is made under a side name and renamed into place once it holds its table, so
     // the store's own name never points at an empty or half-made file, whenever the process
     // dies. A journal left beside the name would be played back into the new file: move it.
@@ -240,6 +386,22 @@ SqlitePrefStore::Failure SqlitePrefStore::createFresh(std::string& problem) {
                              nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && values && !values->empty()) {
+        // Everything in one transaction: the file is renamed into place whole or not at all.
+        rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, kUpsert, -1, &insert, nullptr);
+        for (auto it = values->begin(); rc == SQLITE_OK && it != values->end(); ++it) {
+            sqlite3_bind_text(insert, 1, it->first.data(), static_cast<int>(it->first.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_bind_int(insert, 2, it->second);
+            rc = sqlite3_step(insert);
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK) problem = errorText(db, rc);
     sqlite3_close(db);
     if (rc != SQLITE_OK) {
@@ -315,10 +477,7 @@ SqlitePrefStore::Failure SqlitePrefStore::checkAndPrepare(std::string& problem) 
         for (char& c : verdict) {
             c = c == '\n' ? ' ' : c;
         }
-        if (verdict.size() > 160) {
-            verdict = verdict.substr(0, 160) + "...";
-        }
-        problem = "integrity check failed: " + verdict;
+        problem = "integrity check failed: " + printable(verdict, 160);
         return Failure::Unusable;
     }
 
@@ -394,34 +553,116 @@ bool SqlitePrefStore::loadValues(std::string& problem) {
         problem = errorText(db_, rc);
         return false;
     }
+    std::vector<std::string> told;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
         std::string key = columnString(select, 0);
-        if (sqlite3_column_type(select, 1) != SQLITE_INTEGER) {
-            warn("ignoring the value under '" + key + "': it is not a whole number");
-            continue;
+        // Keep what can be kept of a value that is not a whole number in int's range: clamp
+        // it, take the whole part of a real, read digits in text. Whatever was not read as it
+        // stands is noted, so the file's old bytes are kept before it is first written over.
+        std::optional<int> kept;
+        std::string what;
+        long long whole = 0;
+        switch (sqlite3_column_type(select, 1)) {
+            case SQLITE_INTEGER: {
+                const sqlite3_int64 value = sqlite3_column_int64(select, 1);
+                if (value >= INT_MIN && value <= INT_MAX) {
+                    values_[key] = static_cast<int>(value);
+                    continue;
+                }
+                kept = clampToInt(value);
+                what = std::to_string(value) + " is out of range";
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double value = sqlite3_column_double(select, 1);
+                char text[40];
+                std::snprintf(text, sizeof text, "%.15g", value);
+                what = std::string(text) + " is not a whole number";
+                if (std::isfinite(value)) {
+                    const double t = std::trunc(value);
+                    kept = t <= INT_MIN ? INT_MIN : t >= INT_MAX ? INT_MAX : static_cast<int>(t);
+                }
+                break;
+            }
+            case SQLITE_TEXT: {
+                const std::string text = columnString(select, 1);
+                what = "'" + printable(text, 24) + "' is text";
+                if (parseWhole(text, whole)) kept = clampToInt(whole);
+                break;
+            }
+            case SQLITE_BLOB:
+                what = "it is " + std::to_string(sqlite3_column_bytes(select, 1)) +
+                       " bytes of binary data";
+                break;
+            default: what = "it is empty"; break;
         }
-        sqlite3_int64 value = sqlite3_column_int64(select, 1);
-        if (value < INT_MIN || value > INT_MAX) {
-            warn("ignoring the value under '" + key + "': " + std::to_string(value) +
-                 " is out of range");
-            continue;
+        if (kept) values_[key] = *kept;
+        unreadable_[key] = kept;
+        if (told.size() < 3) {
+            told.push_back("'" + printable(key, 40) + "' (" + what + "; " +
+                           (kept ? "read as " + std::to_string(*kept) : std::string("left out")) +
+                           ")");
         }
-        values_[key] = static_cast<int>(value);
     }
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) {
         problem = errorText(db_, rc);
+        unreadable_.clear();
         return false;
+    }
+    if (!unreadable_.empty()) {
+        std::string list;
+        for (const std::string& t : told) list += (list.empty() ? "" : ", ") + t;
+        if (unreadable_.size() > told.size())
+            list += " and " + std::to_string(unreadable_.size() - told.size()) + " more";
+        warn("'" + path_ + "' holds value(s) that are not whole numbers the game can use: " +
+             list + "; the file is copied aside before any of them is written over");
     }
     return true;
 }
 
-std::string SqlitePrefStore::moveAside() {
-    std::string base = path_ + ".corrupt-" + timestamp();
-    std::string target = base;
-    for (int n = 2; exists(target); ++n) {
-        target = base + "-" + std::to_string(n);
+bool SqlitePrefStore::keepUnreadableValues() {
+    if (unreadable_.empty() || !db_) return true;
+    // Once: a copy of the file as it is, then the values rewritten as they were read, so the
+    // file holds nothing unreadable any more and no later start copies it again.
+    const std::string copy = freeName(path_, ".unreadable-");
+    std::error_code ec;
+    fs::copy_file(path_, copy, ec);
+    if (!ec) {
+        const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) ec = std::error_code(errno, std::generic_category());
+        if (fd >= 0) ::close(fd);
+        syncFolder();
     }
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(copy, ignored);
+        warn("cannot copy '" + path_ + "' to '" + copy + "' (" + ec.message() +
+             "); its unreadable values are not written over, and changes last for this session only");
+        return false;
+    }
+    int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* remove = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &remove, nullptr);
+    for (auto it = unreadable_.begin(); rc == SQLITE_OK && it != unreadable_.end(); ++it) {
+        sqlite3_stmt* stmt = it->second ? upsert_ : remove;
+        sqlite3_bind_text(stmt, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_TRANSIENT);
+        if (it->second) sqlite3_bind_int(stmt, 2, *it->second);
+        rc = sqlite3_step(stmt);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+    sqlite3_finalize(remove);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    warn("copied '" + path_ + "' to '" + copy + "' before writing over the value(s) it could not read");
+    unreadable_.clear();
+    return true;
+}
+
+std::string SqlitePrefStore::moveAside() {
+    const std::string target = freeName(path_, ".corrupt-");
     std::error_code ec;
     fs::rename(path_, target, ec);
     if (ec) {
@@ -459,7 +700,7 @@ int SqlitePrefStore::getInt(const std::string& key, int defaultValue) {
 
 void SqlitePrefStore::setInt(const std::string& key, int value) {
     values_[key] = value;
-    if (!db_) {
+    if (!fileStillInPlace() || !keepUnreadableValues()) {
         ++unsavedChanges_;
         return;
     }
@@ -480,7 +721,7 @@ bool SqlitePrefStore::hasKey(const std::string& key) { return values_.count(key)
 
 void SqlitePrefStore::deleteAll() {
     values_.clear();
-    if (!db_) {
+    if (!fileStillInPlace() || !keepUnreadableValues()) {
         ++unsavedChanges_;
         return;
     }

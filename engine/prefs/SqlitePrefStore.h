@@ -9,6 +9,7 @@
 // with a warning at the start and one at the end counting what was not saved. When no file can
 // be used at all the store keeps working in memory for the session, with a warning.
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/prefs/PrefStore.h"
@@ -52,7 +53,14 @@ private:
 
     void open();
     Failure tryOpen(std::string& problem, bool readOnly);
-    Failure createFresh(std::string& problem);
+    // Makes a new file under the store's name, holding values if given.
+    Failure createFresh(std::string& problem, const std::map<std::string, int>* values = nullptr);
+    void rememberFile();
+    // False when writes cannot reach the file; rebuilds a file that went away from memory.
+    bool fileStillInPlace();
+    // Before the first write over values the load could not read as they stood: keeps a copy
+    // of the file beside it. False if no copy could be made (then nothing is written).
+    bool keepUnreadableValues();
     bool isFolderWritable() const;
     void syncFolder() const;
     Failure checkAndPrepare(std::string& problem);
@@ -67,7 +75,12 @@ private:
     std::map<std::string, int> values_;
     OpenResult openResult_ = OpenResult::MemoryFallback;
     std::string movedAsidePath_;
-    long unsavedChanges_ = 0;  // writes that reached memory only (read-only or failing file)
+    long unsavedChanges_ = 0;
+    // The file the handle has open, to notice it being deleted or replaced while the game runs.
+    unsigned long long fileDevice_ = 0;
+    unsigned long long fileInode_ = 0;
+    // Keys whose stored value could not be read as it stands: what was kept, or nothing.
+    std::map<std::string, std::optional<int>> unreadable_;  // writes that reached memory only (read-only or failing file)
 };
 
 const char* toString(SqlitePrefStore::OpenResult result);

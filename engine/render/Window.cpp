@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -13,6 +16,30 @@ namespace {
 SDL_Window* win(void* p) { return static_cast<SDL_Window*>(p); }
 SDL_Renderer* ren(void* p) { return static_cast<SDL_Renderer*>(p); }
 SDL_Surface* surf(void* p) { return static_cast<SDL_Surface*>(p); }
+
+// The PNG is encoded into memory and written with checked calls: the image library's own file
+// writer does not report a write that fails on close (a full disk).
+size_t appendToVector(SDL_RWops* ctx, const void* data, size_t size, size_t count) {
+    auto* bytes = static_cast<std::vector<unsigned char>*>(ctx->hidden.unknown.data1);
+    const auto* from = static_cast<const unsigned char*>(data);
+    bytes->insert(bytes->end(), from, from + size * count);
+    return count;
+}
+
+bool writeWholeFile(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+    const int why = errno;
+    if (std::fclose(f) != 0 || !wrote) {
+        error = "cannot write '" + path + "' whole: " + std::strerror(wrote ? errno : why);
+        return false;
+    }
+    return true;
+}
 }  // namespace
 
 std::unique_ptr<Window> Window::create(const Config& config, std::string& error) {
@@ -176,13 +203,25 @@ bool Window::saveScreenshot(const std::string& path, std::string& error) {
         error = std::string("cannot prepare the screenshot: ") + SDL_GetError();
         return false;
     }
-    const int rc = IMG_SavePNG(out, path.c_str());
+    std::vector<unsigned char> png;
+    SDL_RWops* sink = SDL_AllocRW();
+    int rc = -1;
+    if (sink) {
+        sink->type = SDL_RWOPS_UNKNOWN;
+        sink->write = appendToVector;
+        sink->close = [](SDL_RWops* ctx) {
+            SDL_FreeRW(ctx);
+            return 0;
+        };
+        sink->hidden.unknown.data1 = &png;
+        rc = IMG_SavePNG_RW(out, sink, 1);
+    }
     if (own) SDL_FreeSurface(out);
     if (rc != 0) {
-        error = "cannot write '" + path + "': " + IMG_GetError();
+        error = "cannot encode '" + path + "': " + IMG_GetError();
         return false;
     }
-    return true;
+    return writeWholeFile(path, png, error);
 }
 
 }  // namespace eng

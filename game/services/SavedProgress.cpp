@@ -1,5 +1,6 @@
 #include "game/services/SavedProgress.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "engine/core/Log.h"
@@ -35,10 +36,14 @@ void SavedProgress::write(const std::string& key, int value) {
     if (writable()) store_->setInt(key, value);
 }
 
-int SavedProgress::coins() const { return read(kCoin, kDefaultCoin); }
+// A stored value below what play can reach (a file edited by hand, an old bug) reads as the
+// lowest value play can have: coins never negative, the first level always open.
+int SavedProgress::coins() const { return std::max(0, read(kCoin, kDefaultCoin)); }
 void SavedProgress::setCoins(int coins) { write(kCoin, coins); }
 
-int SavedProgress::reachedLevel() const { return read(kReachedLevel, kDefaultReachedLevel); }
+int SavedProgress::reachedLevel() const {
+    return std::max(kDefaultReachedLevel, read(kReachedLevel, kDefaultReachedLevel));
+}
 
 bool SavedProgress::raiseReachedLevel(int level) {
     if (reachedLevel() >= level) return false;

@@ -121,6 +121,14 @@ const BadOption kBadOptions[] = {
     {{"--assets"}, "option --assets needs a value"},
     {{"--assets", "{nowhere}"}, "--assets: '{nowhere}' is not a folder"},
     {{"--stress-saves", "lots"}, "--stress-saves expects a number of store calls"},
+    // An output must never land on a file the game keeps progress in, by any way of naming it.
+    {{"--report", "{data}/progress.db"}, "--report: '{data}/progress.db' is a file the game keeps"},
+    {{"--record", "{data}/settings.db"}, "--record: '{data}/settings.db' is a file the game keeps"},
+    {{"--screenshot", "{data}/progress.db-journal"}, "--screenshot: '{data}/progress.db-journal' is a file"},
+    {{"--report", "{data}/../data/./progress.db"}, "--report: '{data}/../data/./progress.db' is a file"},
+    {{"--report", "{data}/dropshaft.lock"}, "--report: '{data}/dropshaft.lock' is a file the game keeps"},
+    {{"--report", "{link}"}, "--report: '{link}' is a file the game keeps"},
+    {{"--report", "{file}", "--screenshot", "{file}"}, "--screenshot: '{file}' is also the file of --report"},
 };
 
 std::string substitute(std::string text, const std::map<std::string, std::string>& names) {
@@ -141,7 +149,10 @@ TEST_P(BadOptionTest, OneMessageNamingTheOptionExitTwoAndTheProgressUntouched) {
     const std::map<std::string, std::string> names = {
         {"{data}", data.string()},
         {"{file}", (scratch.path() / "plain").string()},
-        {"{nowhere}", (scratch.path() / "no-such-folder" / "x.txt").string()}};
+        {"{nowhere}", (scratch.path() / "no-such-folder" / "x.txt").string()},
+        {"{link}", (scratch.path() / "link.json").string()}};
+    // A hard link elsewhere to the progress file is the progress file.
+    fs::create_hard_link(progress.db_path(), scratch.path() / "link.json");
 
     std::vector<std::string> args = {"--headless", "--frames", "5"};
     bool ownDataDir = false;
@@ -170,6 +181,32 @@ TEST(BadOptionTest, TheStressRunNeverTakesThePlayersOwnProgress) {
     EXPECT_EQ(run.code, 2) << run.output;
     EXPECT_EQ(messages(run.output),
               std::vector<std::string>{"dropshaft: --stress-saves needs --data-dir"});
+}
+
+TEST(BadOptionTest, TheAdvertModeFromTheEnvironmentIsCheckedLikeTheOption) {
+    testsupport::ScratchDir scratch("ds-badenv");
+    setenv("DROPSHAFT_ADS", "bogus", 1);
+    const GameRun run = runGame({"--headless", "--frames", "5", "--data-dir", scratch.path().string()});
+    unsetenv("DROPSHAFT_ADS");
+    EXPECT_EQ(run.code, 2) << run.output;
+    const std::vector<std::string> lines = messages(run.output);
+    ASSERT_EQ(lines.size(), 1u) << joined(lines);
+    EXPECT_EQ(lines.front().rfind("dropshaft: DROPSHAFT_ADS: ", 0), 0u) << lines.front();
+}
+
+// An output file that cannot be written whole (a full disk) fails the run, naming the file.
+TEST(BadOptionTest, AnOutputThatCannotBeWrittenWholeExitsOne) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    testsupport::ScratchDir scratch("ds-full");
+    for (const char* option : {"--report", "--record", "--screenshot"}) {
+        SCOPED_TRACE(option);
+        const GameRun run = runGame({"--headless", "--frames", "5", "--data-dir",
+                                     scratch.path().string(), option, "/dev/full"});
+        EXPECT_EQ(run.code, 1) << run.output;
+        const std::vector<std::string> lines = messages(run.output);
+        ASSERT_EQ(lines.size(), 1u) << joined(lines);
+        EXPECT_NE(lines.front().find("'/dev/full'"), std::string::npos) << lines.front();
+    }
 }
 
 // ---- Scene files ----------------------------------------------------------------------------

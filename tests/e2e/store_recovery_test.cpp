@@ -9,6 +9,8 @@
 // as "nobody".
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -75,9 +77,13 @@ std::vector<fs::path> filesStartingWith(const fs::path& folder, const std::strin
 }
 
 enum class Outcome {
-    MovedAside,  // the bad file kept under a new name, a fresh store holds this run's progress
-    KeptAsItIs,  // read (or unreadable) and left untouched; changes lasted for the session only
+    MovedAside,    // the bad file kept under a new name, a fresh store holds this run's progress
+    KeptAsItIs,    // read (or unreadable) and left untouched; changes lasted for the session only
+    CopiedBeside,  // read as far as it could be; a copy of its old bytes kept, then written to
 };
+
+// How the case takes access away, beyond the read-only flags.
+enum class Access { AsMade, NoPermissions, RootsOwn };
 
 struct BadStore {
     const char* name;
@@ -88,6 +94,7 @@ struct BadStore {
     const char* says;    // fragment of the warning naming the file
     bool valuesRead;     // the game played with the file's values (Coin 4321)
     bool readableLater;  // once writable again, the game reads the file's values
+    Access access = Access::AsMade;
 };
 
 void PrintTo(const BadStore& c, std::ostream* os) { *os << c.name; }
@@ -125,6 +132,23 @@ void unfinishedWrite(const fs::path& db) {
     ASSERT_TRUE(fs::exists(db.string() + "-journal"));
 }
 void none(const fs::path&) {}
+// A link to a file on a folder that is not there (a drive that is not mounted).
+void danglingLink(const fs::path& db) {
+    fs::create_symlink(db.parent_path() / "unmounted" / "progress.db", db);
+}
+// Values that are not whole numbers in int's range, beside the sound ones.
+void oddValues(const fs::path& db) {
+    writeStore(db);
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h,
+                           "UPDATE prefs SET value = 4321.75 WHERE key = 'Coin';"
+                           "UPDATE prefs SET value = 99999999999 WHERE key = 'SpeedLevel';"
+                           "INSERT INTO prefs VALUES ('MagnetLevel', 'lots'), ('DashLevel', x'00ff1b5b');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(h);
+}
 
 const BadStore kCases[] = {
     {"Truncated", truncated, false, false, Outcome::MovedAside, "moved it to", false, false},
@@ -144,6 +168,16 @@ const BadStore kCases[] = {
      false},
     {"ReadOnlyFolderNoFile", none, false, true, Outcome::KeptAsItIs, "its folder is read-only",
      false, false},
+    // A file this user may not open at all is no sign of damage: left where it is, and the
+    // warning says whose it is, its mode and how to give it back.
+    {"NoPermissionsAtAll", sound, false, false, Outcome::KeptAsItIs, "mode 000", false, true,
+     Access::NoPermissions},
+    {"OwnedByRootAfterASudoRun", sound, false, false, Outcome::KeptAsItIs,
+     "belongs to root with mode 600", false, true, Access::RootsOwn},
+    {"LinkToNowhere", danglingLink, false, false, Outcome::KeptAsItIs, "which is not there", false,
+     false},
+    {"ValuesThatAreNotWholeNumbers", oddValues, false, false, Outcome::CopiedBeside,
+     "not whole numbers", true, true},
 };
 
 class StoreRecovery : public ::testing::TestWithParam<BadStore> {};
@@ -157,6 +191,7 @@ TEST_P(StoreRecovery, TheGamePlaysAndNothingIsLostSilently) {
     fs::create_directories(out);
     const fs::path db = data / "progress.db";
     c.make(db);
+    const bool wasLink = fs::is_symlink(db);
     const bool hadFile = fs::exists(db);
     const std::string before = hadFile ? readBytes(db) : std::string();
     const fs::path journal = db.string() + "-journal";
@@ -173,6 +208,12 @@ TEST_P(StoreRecovery, TheGamePlaysAndNothingIsLostSilently) {
         if (hadFile) ASSERT_EQ(chown(db.c_str(), kNobody, kNobody), 0);
         if (hadJournal) ASSERT_EQ(chown(journal.c_str(), kNobody, kNobody), 0);
     }
+    if (c.access == Access::RootsOwn) {
+        if (!asNobody) GTEST_SKIP() << "a file of root's needs this test to run as root";
+        ASSERT_EQ(chown(db.c_str(), 0, 0), 0);
+        fs::permissions(db, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    if (c.access == Access::NoPermissions) fs::permissions(db, fs::perms::none);
     if (c.readOnlyFile)
         fs::permissions(db, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     if (c.readOnlyFolder) {
@@ -186,8 +227,13 @@ TEST_P(StoreRecovery, TheGamePlaysAndNothingIsLostSilently) {
                                  data.string(), "--report", report.string()},
                                 asNobody);
     fs::permissions(data, fs::perms::owner_all, fs::perm_options::add);
-    if (hadFile && fs::exists(db))
-        fs::permissions(db, fs::perms::owner_write, fs::perm_options::add);
+    // Give the file back as the warning says: to the player, readable and writable.
+    auto giveBack = [&] {
+        if (!hadFile || !fs::exists(db)) return;
+        if (asNobody) ASSERT_EQ(chown(db.c_str(), kNobody, kNobody), 0);
+        fs::permissions(db, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    };
+    giveBack();
 
     if (asNobody && run.code == 126)
         GTEST_SKIP() << "this system does not let the test run a program as nobody";
@@ -206,7 +252,27 @@ TEST_P(StoreRecovery, TheGamePlaysAndNothingIsLostSilently) {
     EXPECT_NE(warnings.front().find(c.says), std::string::npos) << warnings.front();
 
     const std::vector<fs::path> aside = filesStartingWith(data, "progress.db.corrupt-");
-    if (c.outcome == Outcome::MovedAside) {
+    EXPECT_EQ(fs::is_symlink(db), wasLink) << "a link stays a link";
+    if (c.outcome == Outcome::CopiedBeside) {
+        // The values were read as far as they could be (4321.75 as 4321 above), and before the
+        // first write over them the file's old bytes were kept, once.
+        EXPECT_TRUE(aside.empty());
+        const std::vector<fs::path> copies = filesStartingWith(data, "progress.db.unreadable-");
+        ASSERT_EQ(copies.size(), 1u) << run.output;
+        EXPECT_EQ(readBytes(copies.front()), before) << "the old bytes are kept byte for byte";
+        EXPECT_NE(warnings.back().find(copies.front().string()), std::string::npos) << run.output;
+        const auto stored = readProgress(db);
+        EXPECT_EQ(stored.at("Coin"), 4321);
+        EXPECT_EQ(stored.at("SpeedLevel"), 2147483647) << "clamped, not dropped";
+        EXPECT_EQ(stored.count("MagnetLevel"), 0u);
+        EXPECT_EQ(stored.count("Normal Ball"), 1u);
+        // Nothing unreadable is left, so the next start reads the file without a word.
+        const GameRun again = runGame({"--headless", "--frames", "5", "--data-dir", data.string()}, asNobody);
+        EXPECT_TRUE(warningsAbout(again.output, db.string()).empty()) << again.output;
+        EXPECT_EQ(filesStartingWith(data, "progress.db.unreadable-").size(), 1u);
+        // Raw bytes of the file never reach the log: the blob's escape byte is written out.
+        EXPECT_EQ(run.output.find('\x1b'), std::string::npos);
+    } else if (c.outcome == Outcome::MovedAside) {
         EXPECT_EQ(warnings.size(), 1u) << run.output;
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_NE(warnings.front().find(aside.front().string()), std::string::npos)
@@ -244,5 +310,44 @@ TEST_P(StoreRecovery, TheGamePlaysAndNothingIsLostSilently) {
 
 INSTANTIATE_TEST_SUITE_P(Files, StoreRecovery, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Two copies of the game on one data folder would each bank into their own idea of the coins:
+// the second refuses to start, naming the folder, and touches nothing. A copy that was killed
+// leaves nothing behind that stops the next one.
+TEST(DataFolder, ASecondCopyRefusesToStartAndAKilledOneBlocksNothing) {
+    testsupport::ScratchDir scratch("ds-twice");
+    const fs::path data = scratch.path() / "data";
+    fs::create_directories(data);
+    const pid_t first = fork();
+    if (first == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execl(DS_APP_PATH, DS_APP_PATH, "--headless", "--frames", "10000000", "--data-dir",
+              data.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The store exists once the first copy holds the folder.
+    for (int i = 0; i < 1000 && !fs::exists(data / "settings.db"); ++i) usleep(10000);
+    ASSERT_TRUE(fs::exists(data / "settings.db"));
+
+    const GameRun second = runGame({"--headless", "--frames", "5", "--data-dir", data.string()});
+    EXPECT_EQ(second.code, 1) << second.output;
+    EXPECT_NE(second.output.find("another copy of the game is using the data folder '" +
+                                 data.string() + "'"),
+              std::string::npos)
+        << second.output;
+    // It stopped before opening either store.
+    EXPECT_EQ(second.output.find("preferences:"), std::string::npos) << second.output;
+
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    const GameRun third = runGame({"--headless", "--frames", "5", "--data-dir", data.string()});
+    EXPECT_EQ(third.code, 0) << third.output;
+}
 
 }  // namespace

@@ -357,24 +357,101 @@ TEST(SqlitePrefStore, RecoveringTwiceTheSameSecondKeepsBothFiles) {
     EXPECT_EQ(readBytes(second), std::string(2048, '2'));
 }
 
-TEST(SqlitePrefStore, ValuesThatAreNotWholeNumbersAreSkippedWithAWarning) {
+TEST(SqlitePrefStore, ValuesThatAreNotWholeNumbersAreKeptAsFarAsTheyCanBe) {
     TempDir dir;
     std::string path = dir.file("prefs.db");
     rawExec(path,
             "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
             "INSERT INTO prefs VALUES ('Coin', 40), ('Name', 'abc'), ('Big', 1099511627776),"
-            " ('Half', 2.5);");
+            " ('Low', -1099511627776), ('Half', 2.5), ('Minus', -7.9), ('Huge', 1e300),"
+            " ('Digits', ' 12 '), ('Blob', x'0102'), ('Inf', 9e999);");
+    const std::string before = readBytes(path);
     LogCapture log;
     SqlitePrefStore store(path);
     EXPECT_EQ(store.openResult(), OpenResult::Opened);
-    EXPECT_EQ(store.all(), (std::map<std::string, int>{{"Coin", 40}}));
-    EXPECT_EQ(store.getInt("Big", -1), -1);
+    EXPECT_EQ(store.all(), (std::map<std::string, int>{{"Coin", 40},
+                                                      {"Big", INT_MAX},
+                                                      {"Low", INT_MIN},
+                                                      {"Half", 2},
+                                                      {"Minus", -7},
+                                                      {"Huge", INT_MAX},
+                                                      {"Digits", 12}}));
     EXPECT_TRUE(log.contains("'Name'", LogLevel::Warning));
-    EXPECT_TRUE(log.contains("'Big'", LogLevel::Warning));
-    EXPECT_TRUE(log.contains("'Half'", LogLevel::Warning));
+    // Reading alone writes nothing and copies nothing.
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+
     store.setInt("Big", 3);
-    EXPECT_EQ(SqlitePrefStore(path).getInt("Big", 0), 3);
+    store.setInt("Coin", 41);
+    std::vector<fs::path> copies;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename().string().rfind("prefs.db.unreadable-", 0) == 0) copies.push_back(e.path());
+    ASSERT_EQ(copies.size(), 1u) << "one copy, before the first write";
+    EXPECT_EQ(readBytes(copies.front().string()), before);
+    // The file now holds what the game read: nothing in it is unreadable any more.
+    std::map<std::string, long long> raw = rawRows(path);
+    EXPECT_EQ(raw, (std::map<std::string, long long>{{"Coin", 41},
+                                                     {"Big", 3},
+                                                     {"Low", INT_MIN},
+                                                     {"Half", 2},
+                                                     {"Minus", -7},
+                                                     {"Huge", INT_MAX},
+                                                     {"Digits", 12}}));
+    LogCapture again;
+    SqlitePrefStore reopened(path);
+    EXPECT_FALSE(again.contains("not whole numbers", LogLevel::Warning));
 }
+
+// The store's file is taken away while the game runs (a cleaner, the player, another program):
+// the next write makes it again from the session's values, says so, and loses nothing.
+struct GoneFile {
+    const char* name;
+    std::function<void(const TempDir&, const std::string& path)> takeAway;
+    const char* says;
+    const char* keptBeside = "";
+};
+
+void PrintTo(const GoneFile& c, std::ostream* os) { *os << c.name; }
+
+class SqlitePrefStoreGoneFile : public ::testing::TestWithParam<GoneFile> {};
+
+TEST_P(SqlitePrefStoreGoneFile, TheNextWriteMakesItAgainFromMemory) {
+    TempDir dir;
+    const std::string folder = dir.file("data");
+    fs::create_directories(folder);
+    const std::string path = folder + "/prefs.db";
+    LogCapture log;
+    SqlitePrefStore store(path);
+    store.setInt("Coin", 500);
+    store.setInt("ReachedLevel", 7);
+    GetParam().takeAway(dir, path);
+    store.setInt("Coin", 624);
+    EXPECT_TRUE(log.contains(GetParam().says, LogLevel::Warning));
+    EXPECT_EQ(rawRows(path), (std::map<std::string, long long>{{"Coin", 624}, {"ReachedLevel", 7}}));
+    store.setInt("SpeedLevel", 2);
+    EXPECT_EQ(SqlitePrefStore(path).all(),
+              (std::map<std::string, int>{{"Coin", 624}, {"ReachedLevel", 7}, {"SpeedLevel", 2}}));
+    // A file someone put in its place is not written over: it is kept beside it.
+    std::string others;
+    for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+        if (e.path().filename().string().rfind("prefs.db.replaced-", 0) == 0) others += readBytes(e.path());
+    EXPECT_EQ(others, GetParam().keptBeside);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SqlitePrefStoreGoneFile,
+    ::testing::Values(
+        GoneFile{"Deleted", [](const TempDir&, const std::string& p) { fs::remove(p); }, "was deleted"},
+        GoneFile{"FolderDeleted",
+                 [](const TempDir&, const std::string& p) { fs::remove_all(fs::path(p).parent_path()); },
+                 "was deleted"},
+        GoneFile{"ReplacedByAnotherFile",
+                 [](const TempDir& d, const std::string& p) {
+                     writeBytes(d.file("other"), "someone else's");
+                     fs::rename(d.file("other"), p);
+                 },
+                 "was replaced", "someone else's"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SqlitePrefStore, KeysAreStoredVerbatim) {
     TempDir dir;

@@ -10,7 +10,8 @@
 namespace eng {
 namespace {
 
-constexpr Color kPanel{0.04f, 0.05f, 0.10f, 0.96f};
+// Opaque: nothing of the game may show through an advert.
+constexpr Color kPanel{0.04f, 0.05f, 0.10f, 1.0f};
 constexpr Color kText{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kSubtle{0.70f, 0.74f, 0.85f, 1.0f};
 constexpr Color kCloseLive{1.0f, 1.0f, 1.0f, 1.0f};

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/ads/AdSettings.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +55,15 @@ TEST_F(AppCli, HelpListsTheOptions) {
     EXPECT_EQ(r.code, 0);
     for (const char* opt : {"--headless", "--frames", "--report", "--screenshot", "--ads", "--input", "--record"}) {
         EXPECT_NE(r.output.find(opt), std::string::npos) << opt;
+    }
+    // Every advert mode the stand-in understands, and each as written there parses.
+    for (const char* mode : {"normal", "never", "fail", "instant", "delay=SECONDS", "length=SECONDS",
+                             "autoclose"}) {
+        EXPECT_NE(r.output.find(mode), std::string::npos) << mode;
+        std::string word = mode, error;
+        if (const auto eq = word.find('='); eq != std::string::npos) word = word.substr(0, eq) + "=2";
+        eng::AdSettings settings;
+        EXPECT_TRUE(eng::parseAdMode(word, settings, error)) << word << ": " << error;
     }
 }
 

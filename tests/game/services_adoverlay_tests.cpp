@@ -151,6 +151,15 @@ TEST_F(AdOverlayTest, DrawsADarkPanelWithAButtonOnlyWhileShowing) {
     r.endFrame();
     const auto l = AdOverlay::layout({270, 480});
     EXPECT_LT(coverage(r, {0, 0, 270, 480}, sky), 0.01f) << "the panel covers the scene";
+    // Opaque: a white scene leaves the same panel colour as a sky-blue one.
+    const eng::Color overSky = r.pixel(20, 20);
+    r.beginFrame(eng::Color::white());
+    overlay.draw(r);
+    r.endFrame();
+    const eng::Color overWhite = r.pixel(20, 20);
+    EXPECT_NEAR(overWhite.r, overSky.r, 0.005f) << "the scene shows through the advert";
+    EXPECT_NEAR(overWhite.g, overSky.g, 0.005f);
+    EXPECT_NEAR(overWhite.b, overSky.b, 0.005f);
     // The live X is drawn in white inside its button.
     EXPECT_GT(coverage(r, l.closeButton, eng::Color::white()), 0.03f);
     // Text lands around the title line.

@@ -20,7 +20,11 @@ ENG_REGISTER_COMPONENT(PageSwiper, [](auto& t) {
     t.field("SelectBallButton", &PageSwiper::SelectBallButton);
     t.field("BuyUsingCoinButtonObject", &PageSwiper::BuyUsingCoinButtonObject);
     t.field("BuyUsingCoinText", &PageSwiper::BuyUsingCoinText);
+    t.field("previousButton", &PageSwiper::previousButton);
+    t.field("nextButton", &PageSwiper::nextButton);
     t.method("setBuyAndSelectButton", &PageSwiper::setBuyAndSelectButton);
+    t.method("nextPage", &PageSwiper::nextPage);
+    t.method("previousPage", &PageSwiper::previousPage);
 });
 
 namespace {
@@ -31,7 +35,49 @@ void show(const eng::ObjectHandle& object, bool shown) {
 
 }  // namespace
 
-void PageSwiper::onSceneStart() { panelLocation = holderPosition(); }
+void PageSwiper::onSceneStart() {
+    panelLocation = holderPosition();
+    if (auto* rect = getComponent<eng::RectTransform>()) {
+        firstPageX_ = rect->anchoredPosition.x - static_cast<float>(currentPage - 1) * screenWidth() /
+                                                     eng::RectTransform::scaleOf(sceneObject());
+    }
+    showArrows();
+}
+
+void PageSwiper::showArrows() {
+    show(previousButton, currentPage > 1);
+    show(nextButton, currentPage < skinCount());
+}
+
+void PageSwiper::restOnCurrentPage() {
+    stopAllRoutines();  // a glide under way aims at the old screen's position
+    if (auto* rect = getComponent<eng::RectTransform>()) {
+        const float scale = eng::RectTransform::scaleOf(sceneObject());
+        rect->anchoredPosition.x =
+            firstPageX_ - static_cast<float>(currentPage - 1) * screenWidth() / scale;
+    }
+    panelLocation = holderPosition();
+}
+
+void PageSwiper::turn(int direction) {
+    const float width = screenWidth();
+    eng::Vec3 target = panelLocation;
+    if (direction > 0 && currentPage < skinCount()) {
+        target.x -= width;
+        currentPage += 1;
+    } else if (direction < 0 && currentPage >= 2) {
+        target.x += width;
+        currentPage -= 1;
+    }
+    startRoutine(SmoothMove(holderPosition(), target, easing));
+    setBuyAndSelectButton(currentPage - 1);
+    panelLocation = target;
+    showArrows();
+}
+
+void PageSwiper::nextPage() { turn(1); }
+
+void PageSwiper::previousPage() { turn(-1); }
 
 eng::Vec3 PageSwiper::holderPosition() const {
     if (auto* rect = getComponent<eng::RectTransform>()) return eng::Vec3(rect->screenPosition());
@@ -68,17 +114,8 @@ void PageSwiper::onDragEnd(const eng::PointerEvent& e) {
         startRoutine(SmoothMove(holderPosition(), panelLocation, easing));
         return;
     }
-    eng::Vec3 target = panelLocation;
-    if (p > 0.0f && currentPage < skinCount()) {
-        target.x -= width;
-        currentPage += 1;
-    } else if (p < 0.0f && currentPage >= 2) {
-        target.x += width;
-        currentPage -= 1;
-    }
-    startRoutine(SmoothMove(holderPosition(), target, easing));
-    setBuyAndSelectButton(currentPage - 1);
-    panelLocation = target;
+    // Past either end (or p exactly 0) the holder glides back and the buttons are set again.
+    turn(p > 0.0f ? 1 : p < 0.0f ? -1 : 0);
 }
 
 eng::Routine PageSwiper::SmoothMove(eng::Vec3 startpos, eng::Vec3 endpos, float seconds) {

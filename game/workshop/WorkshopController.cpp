@@ -29,6 +29,7 @@ ENG_REGISTER_COMPONENT(WorkshopController, [](auto& t) {
     t.field("dashPlusButton", &WorkshopController::dashPlusButton);
     t.field("shieldPlusButton", &WorkshopController::shieldPlusButton);
     t.field("notEnoughCoinText", &WorkshopController::notEnoughCoinText);
+    t.field("changeBallNotEnoughCoinText", &WorkshopController::changeBallNotEnoughCoinText);
     t.field("speedPrice", &WorkshopController::speedPrice);
     t.field("magnetPrice", &WorkshopController::magnetPrice);
     t.field("dashPrice", &WorkshopController::dashPrice);
@@ -238,7 +239,11 @@ void WorkshopController::buyShieldDuration() { buyUpgrade(3); }
 
 eng::Routine WorkshopController::notEnoughCoinTextAppear() {
     // Each press runs its own notice to the end; none cancels another.
-    const eng::ObjectHandle notice = notEnoughCoinText;
+    const eng::SceneObject* ballScreen = changeBall.get();
+    const eng::ObjectHandle notice =
+        ballScreen && ballScreen->activeInHierarchy() && changeBallNotEnoughCoinText.get()
+            ? changeBallNotEnoughCoinText
+            : notEnoughCoinText;
     show(notice, true);
     co_await eng::waitSeconds(1.0f);
     show(notice, false);
@@ -286,12 +291,15 @@ float WorkshopController::GetScale(int width, int height, eng::Vec2 scalerRefere
     return w * h;
 }
 
+float WorkshopController::pageScale(int width, int height) const {
+    if (eng::SceneObject* holder = PanelHolder.get();
+        holder && holder->getComponent<eng::RectTransform>()) {
+        return eng::RectTransform::scaleOf(*holder);
+    }
+    return GetScale(width, height, {kPageReferenceWidth, kPageReferenceHeight}, 0.0f);
+}
+
 void WorkshopController::setBallSkinPanel() {
-    const eng::Screen fallback;
-    const auto* screen = world().service<eng::Screen>();
-    const int w = screen ? screen->width : fallback.width;
-    const int h = screen ? screen->height : fallback.height;
-    const float s = GetScale(w, h, {kPageReferenceWidth, kPageReferenceHeight}, 0.0f);
     eng::SceneObject* holder = PanelHolder.get();
     if (!holder || !ballSkinPanel) {
         eng::logWarning("WorkshopController: no page template or page holder; no skin pages");
@@ -312,13 +320,40 @@ void WorkshopController::setBallSkinPanel() {
             if (!images.empty()) images[0]->sprite = skin.BallImage;
             if (texts.size() > 1) texts[1]->text = skin.BallSpecialCapabilities;
             if (texts.size() > 2) texts[2]->text = skin.BallDescription;
-            if (auto* rect = page->getComponent<eng::RectTransform>()) {
-                const int offset = static_cast<int>(k) * w;
-                rect->anchoredPosition = {static_cast<float>(offset) / s, 0.0f};
-            }
+            pages_.push_back(page->handle());
         }
+        placeSkinPages();
     }
     if (pageSwiper) pageSwiper->setBuyAndSelectButton(0);
+}
+
+void WorkshopController::placeSkinPages() {
+    const eng::Screen fallback;
+    const auto* screen = world().service<eng::Screen>();
+    const int w = screen ? screen->width : fallback.width;
+    const int h = screen ? screen->height : fallback.height;
+    const float s = pageScale(w, h);
+    pagesWidth_ = w;
+    pagesScale_ = s;
+    for (size_t k = 0; k < pages_.size(); ++k) {
+        eng::SceneObject* page = pages_[k].get();
+        auto* rect = page ? page->getComponent<eng::RectTransform>() : nullptr;
+        if (!rect) continue;
+        // One screen width in pixels per page, whatever the canvas's scale.
+        const int offset = static_cast<int>(k) * w;
+        rect->anchoredPosition = {static_cast<float>(offset) / s, 0.0f};
+    }
+}
+
+void WorkshopController::onFrame() {
+    if (pages_.empty()) return;
+    const auto* screen = world().service<eng::Screen>();
+    if (!screen) return;
+    if (screen->width == pagesWidth_ && pageScale(screen->width, screen->height) == pagesScale_) {
+        return;
+    }
+    placeSkinPages();
+    if (pageSwiper) pageSwiper->restOnCurrentPage();
 }
 
 void WorkshopController::selectBall() {

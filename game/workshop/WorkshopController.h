@@ -40,6 +40,9 @@ public:
     eng::ObjectHandle dashPlusButton;
     eng::ObjectHandle shieldPlusButton;
     eng::ObjectHandle notEnoughCoinText;
+    // The same notice on the change-ball screen, shown instead while that screen is up, so a
+    // purchase refused there is answered where it was pressed.
+    eng::ObjectHandle changeBallNotEnoughCoinText;
     // Entry i is the price of going from level i + 1 to level i + 2.
     std::vector<int> speedPrice;
     std::vector<int> magnetPrice;
@@ -80,13 +83,15 @@ public:
 
     void onCreate() override;
     void onSceneStart() override;
+    // Places the catalogue's pages again when the window changes size.
+    void onFrame() override;
 
     // Upgrades.
     void buySpeed();
     void buyMagnetDuration();
     void buyDashDuration();
     void buyShieldDuration();
-    // Shows the notice for one second. Start it on this controller.
+    // Shows the notice for one second (on the screen that is up). Start it on this controller.
     eng::Routine notEnoughCoinTextAppear();
 
     // Screen switches.
@@ -120,6 +125,14 @@ private:
     int savedSelection() const;
     void showSelectedBall(int index);
     void setCoinLabel(const eng::Ref<eng::Text>& label);
+    // Pixels per canvas unit of the catalogue: its canvas's scale, or the reference width's.
+    float pageScale(int width, int height) const;
+    // Puts page k at k screen widths from page 0, for the screen as it is now.
+    void placeSkinPages();
+
+    std::vector<eng::ObjectHandle> pages_;
+    int pagesWidth_ = 0;       // screen width the pages were placed for
+    float pagesScale_ = 0.0f;  // and the canvas scale
 
     int speedLevel = 1;
     int magnetLevel = 1;

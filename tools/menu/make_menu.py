@@ -221,9 +221,9 @@ def shop(method):
     return [bind(CONTROLLERS, "WorkshopController", method)]
 
 
-def coin_counter(name, pos, anchor, icon_size, font):
+def coin_counter(name, pos, anchor, icon_size, font, extra=None):
     # Coin icon and the number to its right; the number is what the workshop keeps current.
-    return node(name, [rect(pos, (icon_size * 4.2, icon_size * 1.2), anchor)], [
+    return node(name, [rect(pos, (icon_size * 4.2, icon_size * 1.2), anchor)] + (extra or []), [
         node("Icon", [rect((-icon_size * 1.5, 0), (icon_size, icon_size)),
                       image(ICON + "icon_coin.svg", raycast=False)]),
         node("Amount", [rect((icon_size * 0.55, 0), (icon_size * 3.0, icon_size * 1.2)),
@@ -260,6 +260,8 @@ def main_menu():
                      ctl("workshop_btn_click"), anchor=c, caption="Workshop"),
         round_button("Settings", (280, round_y), 180, "icon_settings.svg",
                      ctl("settings_btn_click"), anchor=c, caption="Settings"),
+        coin_counter("Coins", (-150, -110), TOP_RIGHT, 60, 50,
+                     [{"type": "CoinBalance", "amount": "Canvas/Main Menu/Coins/Amount"}]),
         text_button("Reset", (0, 130), (420, 116), "Reset progress", 38,
                     ctl("reset_btn_click"), color=PERIWINKLE, anchor=BOTTOM),
         text_button("Cheat", (0, 270), (420, 116), "Dev: coins + levels", 34, ctl("cheat"),
@@ -308,13 +310,19 @@ def workshop_screen():
                         shop("changeBallScreen"), sprite="button_green.svg", ink=WHITE),
         ]),
     ] + rows + [
-        node("Not Enough Coins", [rect((0, 150), (760, 150), BOTTOM),
-                                  image(UI + "panel_dark.svg", WHITE, PANEL_BORDER)], [
-            node("Coin", [rect((-290, 0), (80, 80)), image(ICON + "icon_coin.svg",
-                                                           raycast=False)]),
-            label("Message", "Not enough coins!", (40, 0), (560, 100), 54, HAZARD, bold=True),
-        ], active=False),
+        not_enough_coins((0, 150), (760, 150), 54, BOTTOM),
     ])
+
+
+def not_enough_coins(pos, size, font, anchor=(0.5, 0.5)):
+    k = size[1] / 150.0
+    return node("Not Enough Coins", [rect(pos, size, anchor),
+                                     image(UI + "panel_dark.svg", WHITE, PANEL_BORDER)], [
+        node("Coin", [rect((-size[0] / 2 + 90 * k, 0), (80 * k, 80 * k)),
+                      image(ICON + "icon_coin.svg", raycast=False)]),
+        label("Message", "Not enough coins!", (40 * k, 0), (size[0] - 200 * k, 100 * k), font,
+              HAZARD, bold=True),
+    ], active=False)
 
 
 # The level map shows one band of fifteen levels a page; the bands' names and colours.
@@ -479,14 +487,18 @@ def settings_panel():
 # ---------------------------------------------------------------------------------------------
 # The change-ball screen: a canvas of its own, 1480 units wide (1480 x 2631 at 9:16)
 
+CHANGE_BALL_HEIGHT = 2631
+
 
 def change_ball():
     holder = "Change Ball/Pages"
     buy_path = "Change Ball/Buy"
+    swiper_bind = lambda method: [bind(holder, "PageSwiper", method)]
     return node("Change Ball", [
         {"type": "Canvas", "sortOrder": 1},
+        # 1480 wide at 9:16; a wider window keeps the whole height (see the fit in scene()).
         {"type": "CanvasScaler", "scaleMode": "ScaleWithScreenSize",
-         "referenceResolution": [1480, 720], "matchWidthOrHeight": 0},
+         "referenceResolution": [1480, CHANGE_BALL_HEIGHT], "matchWidthOrHeight": 0},
     ], [
         round_button("Back", (150, -150), 190, "icon_back.svg", shop("backtoWorkshop"),
                      anchor=TOP_LEFT),
@@ -498,10 +510,13 @@ def change_ball():
             {"type": "PageSwiper", "percentThreshold": 0.2, "easing": 0.4,
              "SelectBallButton": "Change Ball/Select",
              "BuyUsingCoinButtonObject": buy_path,
-             "BuyUsingCoinText": buy_path + "/Price"},
+             "BuyUsingCoinText": buy_path + "/Price",
+             "previousButton": "Change Ball/Previous", "nextButton": "Change Ball/Next"},
         ]),
-        label("Left", "<", (-680, 240), (120, 200), 120, PERIWINKLE, bold=True),
-        label("Right", ">", (680, 240), (120, 200), 120, PERIWINKLE, bold=True),
+        round_button("Previous", (-640, 240), 150, "icon_back.svg", swiper_bind("previousPage"),
+                     color=PERIWINKLE),
+        round_button("Next", (640, 240), 150, "icon_next.svg", swiper_bind("nextPage"),
+                     color=PERIWINKLE),
         # Shown when neither button is: the page's skin is the one in use. Both buttons sit
         # on top of it at the same place, so it only shows through when both are hidden.
         node("In Use", [rect((0, -940), (560, 160))], [
@@ -523,6 +538,7 @@ def change_ball():
                        "coinText": "Change Ball/Coins/Amount"}],
                active=False),
         label("Hint", "Swipe to see every ball", (0, 170), (1200, 90), 56, PERIWINKLE, BOTTOM),
+        not_enough_coins((0, -660), (1000, 190), 72),
     ], active=False)
 
 
@@ -593,6 +609,7 @@ def controllers():
         "type": "WorkshopController",
         "coinText": w + "Coins/Amount",
         "notEnoughCoinText": w + "Not Enough Coins",
+        "changeBallNotEnoughCoinText": "Change Ball/Not Enough Coins",
         "workshop": "Canvas/Workshop", "mainMenu": "Canvas/Main Menu",
         "changeBall": "Change Ball", "level": "Canvas/Level Map",
         "background": "Backdrop", "mainMenuBackground": "sprites/world/bg_menu.svg",
@@ -677,6 +694,9 @@ def scene():
                          "quitConfirmYes", "Quit", "quitConfirmNo", "Stay", HAZARD),
             ]),
             change_ball(),
+            # Keeps the change-ball canvas whole on any window, also while it is hidden, so
+            # its pages are spaced for the right scale before it first shows.
+            node("Change Ball Fit", [{"type": "CanvasFit", "scaler": "Change Ball"}]),
             overlay(),
         ],
     }

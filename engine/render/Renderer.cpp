@@ -277,6 +277,12 @@ void Renderer::drawSprite(const Sprite& sprite, const Quad& quad) {
     const Vec2 lo{-quad.pivot.x * size.x, -quad.pivot.y * size.y};
     float xs[4] = {lo.x, lo.x + left, lo.x + size.x - right, lo.x + size.x};
     float ys[4] = {lo.y, lo.y + bottom, lo.y + size.y - top, lo.y + size.y};
+    if (quad.rotation == 0.0f) {
+        // Upright pieces meet on whole pixels: edges that fall between pixels would be rounded
+        // piece by piece and leave a seam (or a doubled line) at fractional scales.
+        for (float& x : xs) x = std::round(quad.position.x + x) - quad.position.x;
+        for (float& y : ys) y = std::round(quad.position.y + y) - quad.position.y;
+    }
     float us[4] = {src.x, src.x + b.left * texPerDesign, src.x + src.width - b.right * texPerDesign,
                    src.x + src.width};
     // Texture rows run top-down: the bottom slice is at the end of the source rect.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Window.h"
 
 namespace {
@@ -161,6 +162,43 @@ TEST_F(BlitRenderer, UntexturedQuadsAndTrianglesKeepTheirOrder) {
             << name(corner);
         EXPECT_EQ(r().stats().drawCalls, 1) << "one untextured run";
     }
+}
+
+// A nine-slice sprite at fractional sizes and positions (a UI scale such as 0.4375) shows no
+// seam: its nine pieces meet on whole pixels, so nothing of what lies beneath shows between them.
+TEST_F(BlitRenderer, NineSlicePiecesMeetWithoutSeamsAtFractionalScales) {
+    std::vector<uint32_t> px(48 * 48, 0xffffffffu);
+    auto white = r().createTexture(48, 48, px.data());
+    ASSERT_TRUE(white);
+    eng::Sprite sprite;
+    sprite.texture = white;
+    sprite.naturalSize = {96.0f, 96.0f};  // a texture at half the design size
+    sprite.border = {32.0f, 32.0f, 32.0f, 32.0f};
+    int seams = 0;
+    for (float k : {0.4375f, 0.5f, 0.61f, 0.73f, 0.8333f, 0.97f}) {
+        for (float shift : {0.0f, 0.25f, 0.5f, 0.8f}) {
+            r().beginFrame(kBackground);
+            eng::Quad q;
+            q.position = {100.0f + shift, 100.0f + shift * 0.7f};
+            q.size = {190.0f * k, 116.0f * k};
+            r().drawSprite(sprite, q);
+            r().endFrame();
+            const int x0 = static_cast<int>(std::ceil(q.position.x - q.size.x * 0.5f)) + 1;
+            const int x1 = static_cast<int>(std::floor(q.position.x + q.size.x * 0.5f)) - 1;
+            const int y0 = static_cast<int>(std::ceil(q.position.y - q.size.y * 0.5f)) + 1;
+            const int y1 = static_cast<int>(std::floor(q.position.y + q.size.y * 0.5f)) - 1;
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    if (!near(r().pixel(x, y), kWhite)) {
+                        ++seams;
+                        if (seams < 5) ADD_FAILURE() << "scale " << k << " shift " << shift << ": "
+                                                     << name(r().pixel(x, y)) << " at " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(seams, 0);
 }
 
 }  // namespace

@@ -647,34 +647,42 @@ def hud(n):
     ])
 
 
-def button(name, label, color_sprite, target, comp, method, pos, icon=None, width=560):
+def button(name, label, color_sprite, target, comp, method, pos, icon=None, width=560, height=170):
     kids = [ui("Label", [stretch(), text(label, 60)])]
     if icon:
         kids[0] = ui("Label", [rect((0, 0), (1, 1), (0.5, 0.5), (40, 4), (0, 0)), text(label, 60)])
         kids.append(ui("Icon", [rect((0, 0.5), None, (0, 0.5), (46, 6), (88, 88)),
                                 image("sprites/ui/icons/%s.svg" % icon)]))
-    return ui(name, [rect((0.5, 0.5), None, (0.5, 0.5), pos, (width, 170)),
+    return ui(name, [rect((0.5, 0.5), None, (0.5, 0.5), pos, (width, height)),
                      image(color_sprite[0], color_sprite[1], raycast=True),
                      {"type": "Button", "onClick": [{"target": target, "component": comp, "method": method}]}],
               kids)
 
 
 def defeat_screen():
-    return ui("DefeatScreen", [stretch(), image(None, "#0B1233B0", raycast=True)], [
-        ui("Panel", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 0), (900, 1060)), image("sprites/ui/panel_dark.svg")]),
-        ui("Title", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 380), (820, 140)), text("Ouch!", 110)]),
-        ui("Hint", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 270), (820, 90)),
-                    text("Your coins are safe in the bank.", 44, "#C9D2FF", bold=False)]),
-        button("WatchVideo", "Revive", ("sprites/ui/button_green.svg", None), "AdsManager", "AdsManager",
-               "ShowRewardedVideo", (0, 90), icon="icon_video"),
+    # The column fits a 900 x 900 square, the least a 1080 x 1920 canvas matched halfway between
+    # width and height leaves at 21:9 either way; ColumnLayout closes it up once the revive is
+    # spent. The no-video notice sits on the revive button it answers.
+    base = "Canvas/DefeatScreen/"
+    column = ["Title", "Hint", "WatchVideo", "Retry", "Menu"]
+    watch = button("WatchVideo", "Revive", ("sprites/ui/button_green.svg", None), "AdsManager", "AdsManager",
+                   "ShowRewardedVideo", (0, 0), icon="icon_video", height=150)
+    watch["children"].append(
+        ui("AdsNotReady", [stretch(), image("sprites/ui/panel_dark.svg", raycast=False)],
+           [ui("Text", [stretch(), text("No video ready yet. Try again soon!", 38, wrap=True)])],
+           active=False))
+    return ui("DefeatScreen", [stretch(), image(None, "#0B1233B0", raycast=True),
+                               {"type": "ColumnLayout", "items": [base + n for n in column],
+                                "spacing": 26, "panel": base + "Panel", "padding": 56}], [
+        ui("Panel", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 0), (900, 866)), image("sprites/ui/panel_dark.svg")]),
+        ui("Title", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 0), (820, 130)), text("Ouch!", 100)]),
+        ui("Hint", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 0), (820, 70)),
+                    text("Your coins are safe in the bank.", 42, "#C9D2FF", bold=False)]),
+        watch,
         button("Retry", "Try again", ("sprites/ui/button.svg", "#7FD0FF"), "GameControl", "GameControl",
-               "loadActiveScene", (0, -110), icon="icon_retry"),
+               "loadActiveScene", (0, 0), icon="icon_retry", height=150),
         button("Menu", "Menu", ("sprites/ui/button.svg", "#B9A7FF"), "GameControl", "GameControl",
-               "returnToMainMenu", (0, -310), icon="icon_home"),
-        ui("AdsNotReady", [rect((0.5, 0.5), None, (0.5, 0.5), (0, -620), (900, 120)),
-                           image("sprites/ui/panel_dark.svg"),
-                           ], [ui("Text", [stretch(), text("No video is ready yet. Try again soon!", 40)])],
-           active=False),
+               "returnToMainMenu", (0, 0), icon="icon_home", height=150),
     ], active=False)
 
 
@@ -694,18 +702,19 @@ def win_screen():
         ui("Coins", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 150), (860, 90)),
                      text("+{score} coins banked", 50, COIN)]),
     ] + prompt("Tap to continue", -10, -175))
+    # Both panels keep within 900 x 940 canvas units, whole at every shape from 9:21 to 21:9.
     game_complete = ui("GameComplete", [stretch()], [
         ui("Dim", [stretch(), image(None, "#0B123370")]),
-        ui("Panel", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 160), (940, 1080)), image("sprites/ui/panel_dark.svg")]),
-        ui("Trophy", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 460), (300, 333)), image("sprites/ui/trophy.svg")]),
-        ui("Title", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 210), (880, 150)), text("You did it!", 110, COIN)]),
-        ui("Summary", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 90), (860, 90)),
-                       text("All {levels} levels cleared", 56)]),
-        ui("Coins", [rect((0.5, 0.5), None, (0.5, 0.5), (0, -10), (860, 80)),
-                     text("+{score} coins, {coins} in the bank", 44, COIN, bold=False)]),
-        ui("Thanks", [rect((0.5, 0.5), None, (0.5, 0.5), (0, -110), (860, 80)),
-                      text("Thanks for playing Drop Shaft!", 44, "#C9D2FF", bold=False)]),
-    ] + prompt("Tap for the menu", -250, -405), active=False)
+        ui("Panel", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 40), (900, 820)), image("sprites/ui/panel_dark.svg")]),
+        ui("Trophy", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 330), (220, 244)), image("sprites/ui/trophy.svg")]),
+        ui("Title", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 140), (860, 130)), text("You did it!", 96, COIN)]),
+        ui("Summary", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 40), (860, 80)),
+                       text("All {levels} levels cleared", 50)]),
+        ui("Coins", [rect((0.5, 0.5), None, (0.5, 0.5), (0, -40), (860, 70)),
+                     text("+{score} coins, {coins} in the bank", 40, COIN, bold=False)]),
+        ui("Thanks", [rect((0.5, 0.5), None, (0.5, 0.5), (0, -120), (860, 70)),
+                      text("Thanks for playing Drop Shaft!", 40, "#C9D2FF", bold=False)]),
+    ] + prompt("Tap for the menu", -215, -265), active=False)
     base = "Canvas/WinScreen/"
     return ui("WinScreen", [stretch(), image(None, "#0B123380", raycast=True),
                             {"type": "GameCompleteScreen", "levelComplete": base + "LevelComplete",
@@ -743,7 +752,7 @@ def level_scene(lv):
         "BallSpecialCapabilities": "", "BallDescription": "The ball that started it all.",
         "CoinPrice": 0}}]})
     objects.append({"name": "AdsManager", "components": [
-        {"type": "AdsManager", "AdsNotReady": "Canvas/DefeatScreen/AdsNotReady"}]})
+        {"type": "AdsManager", "AdsNotReady": "Canvas/DefeatScreen/WatchVideo/AdsNotReady"}]})
 
     objects.append({"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10], "components": [
         {"type": "Camera", "orthographicSize": 5, "backgroundColor": look["sky"]},

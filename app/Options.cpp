@@ -27,7 +27,8 @@ std::string usage() {
            "  --frames N        quit after N frames\n"
            "  --seed N          seed of the gameplay and cosmetic random generators\n"
            "  --data-dir DIR    folder of the saved progress (default: the user's data folder)\n"
-           "  --assets DIR      folder of the scenes, templates and sprites (default: built in)\n"
+           "  --assets DIR      folder of the scenes, templates and sprites (default: the\n"
+           "                    installed data, share/dropshaft beside the program's folder)\n"
            "  --input FILE      drive the pointer from an input script\n"
            "  --record FILE     record the live input as an input script\n"
            "  --report FILE     write a JSON report at exit\n"
@@ -41,6 +42,7 @@ std::string usage() {
            "  --bot             the built-in player plays; headless without --frames it stops\n"
            "                    when its level run ends (won, or dead with no revive left)\n"
            "  --demo            the engine demo scene (falling balls, a trigger, UI, sound)\n"
+           "  --version         print the version\n"
            "  --help            show this text\n";
 }
 
@@ -64,6 +66,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--dev") {

@@ -24,6 +24,7 @@ struct Options {
     bool bot = false;           // --bot: the built-in player steers and taps
     bool demo = false;          // --demo: the engine demo scene instead of the game
     bool help = false;
+    bool version = false;  // --version
     // --stress-saves N (not in the usage text): the save stress run of the kill test; N store
     // calls, 0 for no end.
     std::optional<long> stressSaves;

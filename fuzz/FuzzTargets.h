@@ -6,6 +6,7 @@
 // undefined behaviour is left to the sanitizers).
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,7 +94,9 @@ inline std::string runTemplate(std::string_view data) {
     auto tmpl = library.loadText(kTemplateFile, data, eng::defaultAssetRoot(), error);
     if (!tmpl) {
         if (error.empty()) return "refused without a message";
-        if (!hasLabel(error, "assets/" + std::string(kTemplateFile)))
+        // Files are named from the asset folder's own name on ("dropshaft/templates/...").
+        const std::string folder = std::filesystem::path(eng::defaultAssetRoot()).filename().string();
+        if (!hasLabel(error, folder + "/" + std::string(kTemplateFile)))
             return "a refusal without the file's name: " + error;
         return {};
     }

@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
+#include "engine/scene/DataDir.h"
 
 namespace eng {
 namespace {
@@ -25,8 +26,8 @@ ClipLibrary& ClipLibrary::global() {
 }
 
 std::vector<std::string> ClipLibrary::defaultSearchPath() {
-    const std::string assets = std::string(DS_ASSET_DIR) + "/audio/{}";
-    return {std::string(DS_GENERATED_DIR) + "/audio/{}.ogg", assets + ".ogg", assets + ".wav"};
+    const std::string audio = dataDir() + "/audio/{}";
+    return {audio + ".ogg", audio + ".wav"};
 }
 
 void ClipLibrary::setSearchPath(std::vector<std::string> patterns) {

@@ -4,8 +4,8 @@
 // background, before any world or audio system is involved.
 //
 // A name is looked up through a search path of file patterns in which "{}" stands for the
-// name: by default the build's rendered clips (<generated>/audio/{}.ogg), then
-// assets/audio/{}.ogg and assets/audio/{}.wav.
+// name: by default audio/{}.ogg, then audio/{}.wav, in the game's data folder (DataDir.h), where
+// the build puts the clips it renders.
 #include <memory>
 #include <string>
 #include <unordered_map>

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+
+#include "engine/scene/AssetRoot.h"
 #include <sstream>
 #include <unordered_map>
 
@@ -156,7 +158,7 @@ SpriteRef SpriteRef::fromFile(const std::string& absolutePath, std::string* erro
 }
 
 SpriteRef SpriteRef::fromAsset(const std::string& relativePath, std::string* error) {
-    return fromFile(std::string(DS_ASSET_DIR) + "/" + relativePath, error);
+    return fromFile(defaultAssetRoot() + "/" + relativePath, error);
 }
 
 }  // namespace eng

@@ -21,7 +21,7 @@ struct SpriteRef {
     // Reads the image's design size from the file. Returns an empty ref (and sets error) when
     // the file is missing or unreadable.
     static SpriteRef fromFile(const std::string& absolutePath, std::string* error = nullptr);
-    // Same, for a path under the asset folder (DS_ASSET_DIR).
+    // Same, for a path under the asset folder (defaultAssetRoot()).
     static SpriteRef fromAsset(const std::string& relativePath, std::string* error = nullptr);
 
     bool operator==(const SpriteRef& o) const { return path == o.path && border == o.border; }

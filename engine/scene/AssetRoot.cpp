@@ -1,9 +1,11 @@
 #include "engine/scene/AssetRoot.h"
 
+#include "engine/scene/DataDir.h"
+
 namespace eng {
 namespace {
 std::string& rootSlot() {
-    static std::string root = DS_ASSET_DIR;
+    static std::string root = dataDir();
     return root;
 }
 }  // namespace

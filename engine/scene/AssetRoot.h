@@ -1,6 +1,6 @@
 #pragma once
 // The folder that asset paths in scene data are relative to ("sprites/ball.svg",
-// "templates/coin.json"). Defaults to the source tree's assets/ folder.
+// "templates/coin.json"). Defaults to the game's data folder (DataDir.h).
 #include <string>
 
 namespace eng {

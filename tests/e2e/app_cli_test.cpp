@@ -67,6 +67,12 @@ TEST_F(AppCli, HelpListsTheOptions) {
     }
 }
 
+TEST_F(AppCli, VersionPrintsTheProjectsVersionAndNothingElse) {
+    RunResult r = runApp("--version");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.output, std::string("dropshaft ") + DS_VERSION + "\n");
+}
+
 TEST_F(AppCli, HeadlessRunReportsFramesAndTiming) {
     const fs::path report = dir / "r.json";
     RunResult r = runApp("--headless --frames 600 --data-dir " + dir.string() + " --report " + report.string());

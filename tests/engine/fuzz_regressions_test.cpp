@@ -122,12 +122,12 @@ TEST_F(FuzzInputs, SceneTextLoadsLikeItsFile) {
         {R"({"name": "T", "objects": [{"name": "A", "children": [{"name": "B"}]}, {"name": "C"}]})",
          true, ""},
         {R"({"objects": [{"name": "A"}], "extra": 1})", false,
-         "assets/scenes/fuzz_input.json: extra: unknown key for a scene (it has \"name\" and "
+         "dropshaft/scenes/fuzz_input.json: extra: unknown key for a scene (it has \"name\" and "
          "\"objects\")"},
         {R"({"objects": [)", false,
-         "assets/scenes/fuzz_input.json: line 1, column 14: syntax error"},
+         "dropshaft/scenes/fuzz_input.json: line 1, column 14: syntax error"},
         {R"({"objects": [{"name": "A", "position": [1e400, 0]}]})", false,
-         "assets/scenes/fuzz_input.json: $: number overflow parsing '1e400'"},
+         "dropshaft/scenes/fuzz_input.json: $: number overflow parsing '1e400'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -162,7 +162,7 @@ TEST_F(FuzzInputs, TemplateTextIsKeptUntilForgotten) {
 
     library.forget(fuzz::kTemplateFile, root);
     EXPECT_EQ(library.load(fuzz::kTemplateFile, root, error), nullptr);
-    EXPECT_EQ(error, "assets/templates/fuzz_input.json: $: cannot open the file");
+    EXPECT_EQ(error, "dropshaft/templates/fuzz_input.json: $: cannot open the file");
 
     error.clear();
     EXPECT_EQ(library.loadText(fuzz::kTemplateFile, R"({"object": {"name": "Nest", "children": [
@@ -185,15 +185,15 @@ TEST_F(FuzzInputs, TemplatePathsThatAreNotFilesAreRefused) {
     const Case cases[] = {
         {"/dev/zero", "/dev/zero: $: not a file that can be read"},
         {"/dev/null", "/dev/null: $: not a file that can be read"},
-        {"templates", "assets/templates: $: not a file that can be read"},
-        {"templates/not_there.json", "assets/templates/not_there.json: $: cannot open the file"},
+        {"templates", "dropshaft/templates: $: not a file that can be read"},
+        {"templates/not_there.json", "dropshaft/templates/not_there.json: $: cannot open the file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         eng::SceneLoader loader(fuzz::kSceneFile);
         loader.setText(std::string(R"({"objects": [{"template": ")") + c.path + R"("}]})");
         EXPECT_FALSE(loader.loadAll());
-        EXPECT_EQ(loader.error(), std::string("assets/scenes/fuzz_input.json: objects[0].template: "
+        EXPECT_EQ(loader.error(), std::string("dropshaft/scenes/fuzz_input.json: objects[0].template: "
                                               "template '") +
                                       c.path + "' cannot be used: " + c.why);
     }
@@ -212,11 +212,11 @@ TEST_F(FuzzInputs, MessagesQuotingTheDataStayOnOneLine) {
          R"({"objects": [{"name": "S", "components": [{"type": "Image", "sprite": "a\nb.svg"}]}]})",
          "objects[0].components[0].sprite: cannot open '"},
         {true, R"({"objects": [{"na\nme": 1}]})",
-         R"(assets/scenes/fuzz_input.json: objects[0]["na\nme"]: unknown key for an object)"},
+         R"(dropshaft/scenes/fuzz_input.json: objects[0]["na\nme"]: unknown key for an object)"},
         {true, R"({"objects": [{"template": "templates/\u0001.json"}]})",
          R"(template 'templates/\x01.json' cannot be used)"},
         {false, R"({"object": {}, "x\ty": 1})",
-         R"(assets/templates/fuzz_input.json: x\ty: unknown key (a template file has "object"))"},
+         R"(dropshaft/templates/fuzz_input.json: x\ty: unknown key (a template file has "object"))"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -355,7 +355,7 @@ TEST_F(FuzzInputs, NumbersBeyondTheIntRangeAreRefused) {
             EXPECT_FALSE(loads);
             EXPECT_EQ(
                 loader.error(),
-                std::string("assets/scenes/fuzz_input.json: objects[0].components[0].") + c.error);
+                std::string("dropshaft/scenes/fuzz_input.json: objects[0].components[0].") + c.error);
         }
     }
 }

@@ -1,0 +1,62 @@
+# cmake --install: the program in bin/, its data in share/dropshaft/ (found from the program's
+# own folder at run time), the desktop entry, icons and AppStream metainfo; CPack makes a .deb
+# of the same tree.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(DS_APP_ID io.github.dropshaft.DropShaft)
+set(DS_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/dropshaft)
+
+# A game goes to games/, as Debian's policy has it; it finds ../share/dropshaft all the same.
+install(TARGETS dropshaft RUNTIME DESTINATION games)
+install(DIRECTORY ${DS_ASSET_DIR}/scenes ${DS_ASSET_DIR}/templates ${DS_ASSET_DIR}/sprites
+        DESTINATION ${DS_INSTALL_DATA_DIR}
+        PATTERN "*.md" EXCLUDE PATTERN "README*" EXCLUDE)
+install(DIRECTORY ${DS_GENERATED_DIR}/audio/ DESTINATION ${DS_INSTALL_DATA_DIR}/audio
+        FILES_MATCHING PATTERN "*.ogg")
+# The scene files are written for people to read and diff; installed, they lose the
+# indentation (half their size), not a value.
+install(CODE "execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/packaging/compact_json.py
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${DS_INSTALL_DATA_DIR}\" COMMAND_ERROR_IS_FATAL ANY)")
+
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/dropshaft.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/dropshaft.metainfo.xml
+               ${CMAKE_BINARY_DIR}/packaging/${DS_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/${DS_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian keeps a package's changelog and manual page compressed, without a time stamp.
+find_program(DS_GZIP gzip REQUIRED)
+foreach(doc "changelog|${CMAKE_INSTALL_DOCDIR}|changelog.gz" "dropshaft.6|${CMAKE_INSTALL_MANDIR}/man6|dropshaft.6.gz")
+  string(REPLACE "|" ";" doc "${doc}")
+  list(GET doc 0 source)
+  list(GET doc 1 destination)
+  list(GET doc 2 packed)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/${packed}
+    COMMAND ${DS_GZIP} -9n -c ${CMAKE_SOURCE_DIR}/packaging/${source} > ${CMAKE_BINARY_DIR}/packaging/${packed}
+    DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${source})
+  list(APPEND DS_PACKED_DOCS ${CMAKE_BINARY_DIR}/packaging/${packed})
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/${packed} DESTINATION ${destination})
+endforeach()
+add_custom_target(ds_packed_docs ALL DEPENDS ${DS_PACKED_DOCS})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME dropshaft)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(DS_PACKAGE_MAINTAINER "Drop Shaft developers <maintainers@dropshaft.invalid>" CACHE STRING
+    "The .deb's Maintainer field")
+set(CPACK_PACKAGE_CONTACT "${DS_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "portrait arcade game of a ball falling through a shaft")
+set(CPACK_PACKAGE_DESCRIPTION "Steer a falling ball through the gaps of a rising shaft of \
+platforms,\ncollect coins and power-ups, dodge traps and falling ice, and reach the\nfinish of \
+forty-five levels.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries come from the binary (dpkg-shlibdeps); the font is read as a file.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-quicksand")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

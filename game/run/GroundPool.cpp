@@ -45,6 +45,11 @@ void GroundPool::onFrame() {
     if (!gc) return;
     // The counter runs in every frame, before the first drop and while the ball is dead too.
     timeSinceLastSpawned += world().time().delta * gc->scrollSpeed;
+    // Nothing is recycled before the first drop: a player who waits at the start must find the
+    // first platform still under the ball and the rest still parked, not the first one
+    // recycled from under it and the others stacked at the recycling height. A recycle that
+    // fell due during the wait happens at the first drop.
+    if (!gc->playerFall) return;
     if (gc->gameOver) return;
     if (timeSinceLastSpawned < spawnRate) return;
 

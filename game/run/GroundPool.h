@@ -1,6 +1,8 @@
 #pragma once
 // A fixed set of platforms: the first one where the ball starts, the rest parked out of sight;
-// every `spawnRate` units of scroll the next one is moved to a random x at a fixed low height.
+// from the first drop on, every `spawnRate` units of scroll the next one is moved to a random x
+// at a fixed low height. Before the first drop nothing is recycled: one that falls due then
+// waits for the drop.
 #include <vector>
 
 #include "engine/core/Component.h"

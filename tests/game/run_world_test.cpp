@@ -120,8 +120,9 @@ TEST_F(RunWorldTest, PoolStartsWithTheFirstPlatformInPlaceAndTheRestParked) {
     EXPECT_EQ(run.level.pool->nextIndex(), 1);
 }
 
-TEST_F(RunWorldTest, FirstRecycleComesAfterTenUnitsOfScrollEvenBeforeTheDrop) {
+TEST_F(RunWorldTest, FirstRecycleComesAfterTenUnitsOfScrollFromTheSceneStart) {
     run.buildLevel();
+    gc().playerFall = true;
     const auto& entries = run.level.pool->poolEntries();
     // 1.5 units per second at 0.05 s frames: 0.075 a frame, 10 units after 134 frames.
     run.frames(133, 0.05f);
@@ -131,14 +132,38 @@ TEST_F(RunWorldTest, FirstRecycleComesAfterTenUnitsOfScrollEvenBeforeTheDrop) {
     EXPECT_FLOAT_EQ(p.y, -5.4f);
     EXPECT_GE(p.x, -1.5f);
     EXPECT_LE(p.x, 1.6f);
-    EXPECT_FALSE(gc().playerFall);
     EXPECT_EQ(run.level.pool->nextIndex(), 2);
+}
+
+TEST_F(RunWorldTest, NothingIsRecycledBeforeTheDropAndWhatFellDueComesWithIt) {
+    run.buildLevel();
+    const auto& entries = run.level.pool->poolEntries();
+    const eng::Vec3 first = entries[0]->transform().position();
+    // Two minutes at the start: the first platform stays under the ball, the rest parked.
+    run.frames(2400, 0.05f);
+    EXPECT_EQ(entries[0]->transform().position(), first);
+    for (size_t i = 1; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i]->transform().position(), (eng::Vec3{-15.0f, -25.0f, 0.0f})) << i;
+    }
+    EXPECT_EQ(run.level.pool->nextIndex(), 1);
+
+    // The first drop: the one recycle due comes at once, and the counter starts again.
+    gc().playerFall = true;
+    run.frame(0.05f);
+    EXPECT_FLOAT_EQ(entries[1]->transform().position().y, -5.4f);
+    EXPECT_EQ(entries[2]->transform().position(), (eng::Vec3{-15.0f, -25.0f, 0.0f}));
+    EXPECT_EQ(run.level.pool->nextIndex(), 2);
+    run.frames(133, 0.05f);
+    EXPECT_EQ(entries[2]->transform().position(), (eng::Vec3{-15.0f, -25.0f, 0.0f}));
+    run.frame(0.05f);
+    EXPECT_FLOAT_EQ(entries[2]->transform().position().y, -5.4f);
 }
 
 TEST_F(RunWorldTest, PlatformsCycleInIndexOrderWithTheFirstOneLast) {
     LevelOptions opt;
     opt.tweak = [](runtest::Level& L) { L.pool->spawnRate = 0.1f; };  // every 2nd frame
     run.buildLevel(opt);
+    gc().playerFall = true;  // the pool recycles from the first drop on
     const auto& entries = run.level.pool->poolEntries();
     for (const auto& e : entries) e->transform().setPosition(eng::Vec3{0.0f, 50.0f, 0.0f});
     std::vector<int> order;
@@ -156,6 +181,7 @@ TEST_F(RunWorldTest, PlatformsCycleInIndexOrderWithTheFirstOneLast) {
 
 TEST_F(RunWorldTest, DeathHoldsTheRecycleAndARevivePaysItAtOnce) {
     run.buildLevel();
+    gc().playerFall = true;  // the pool recycles from the first drop on
     const auto& entries = run.level.pool->poolEntries();
     gc().playerDead({0.0f, 0.0f});
     run.frames(200, 0.05f);  // 15 units while dead
@@ -174,6 +200,7 @@ TEST_F(RunWorldTest, ABrokenPlatformsSlotIsRefilled) {
     LevelOptions opt;
     opt.tweak = [](runtest::Level& L) { L.pool->spawnRate = 0.1f; };
     run.buildLevel(opt);
+    gc().playerFall = true;  // the pool recycles from the first drop on
     const auto& entries = run.level.pool->poolEntries();
     run.world.destroy(*entries[1]);
     run.frame(0.05f);

@@ -23,6 +23,7 @@
 #include "engine/ui/Text.h"
 #include "game/frontend/SceneFader.h"
 #include "game/frontend/SceneLoading.h"
+#include "game/pickups/IceFalling.h"
 #include "game/services/AdsManager.h"
 #include "game/services/AudioManager.h"
 #include "game/services/ChosenBall.h"
@@ -101,6 +102,13 @@ constexpr float kShieldDrain[5] = {13, 12, 11, 9, 6};
 
 constexpr float kFinishColliderDrop = 1.31f;
 constexpr float kIceAboveScreen = 2.0f;
+
+// Ice that a revive shatters: within this many units of the ball's x, from this far below the
+// ball up to as far above as ice and ball can close in during the revived period (ice falls at
+// under 2 units a second, the fastest level scrolls the ball up at under 3).
+constexpr float kReviveIceHalfWidth = 1.0f;
+constexpr float kReviveIceBelow = 3.0f;
+constexpr float kReviveIceClosingSpeed = 4.5f;
 
 // Screen size in pixels; the default screen when the world has none.
 eng::Vec2 screenSizeOf(const eng::World& w) {
@@ -460,8 +468,24 @@ void GameControl::playerRevived() {
     if (player) player->setVelocity(eng::Vec2{0.0f, 0.0f});
     showObject(defeatScreen, false);
     showObject(playerParent, true);
+    if (player) shatterIceAround(player->transform().position().xy());
     if (RevivedAnimator) RevivedAnimator->setEnabled(true);
     TimeRevived += 1.0f;
+}
+
+void GameControl::shatterIceAround(eng::Vec2 spot) {
+    // The ball comes back where it died, and the blink does not protect it from ice: without
+    // this, the shard that killed it (or the next one down the same column) kills it again in
+    // its first moments back. Every shard that could reach the spot during the revived period
+    // breaks, with its effect and sound, as if the ball had hit it under lightning.
+    const float reachAbove = kReviveIceClosingSpeed * justRevivedBufffer;
+    for (IceFalling* ice : world().findAll<IceFalling>()) {
+        const eng::Vec2 p = ice->transform().position().xy();
+        const float dy = p.y - spot.y;
+        if (std::fabs(p.x - spot.x) > kReviveIceHalfWidth || dy < -kReviveIceBelow || dy > reachAbove) continue;
+        createIceSpikeBreakingParticle(p);
+        world().destroy(ice->sceneObject());
+    }
 }
 
 void GameControl::playerWin(float /*positionX*/, float /*positionY*/) {

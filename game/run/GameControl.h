@@ -164,6 +164,7 @@ private:
     void winTransition();
     void iceTimer();
     void revivedPeriod();
+    void shatterIceAround(eng::Vec2 spot);
     void bankScore();
     int nextSceneAfter(int sceneIndex) const;
     void spawnEffect(const eng::TemplateRef& effect, float x, float y);

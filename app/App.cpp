@@ -1,6 +1,5 @@
 #include "app/App.h"
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -47,10 +46,18 @@ constexpr long kDefaultHeadlessFrames = 600;
 // frames (five minutes of game time) if it never does.
 constexpr long kBotHeadlessFrames = 60L * 300;
 
+// The process's own high-water mark of resident memory (VmHWM). getrusage's ru_maxrss is not
+// it: that figure carries over across exec from a larger parent.
 long peakResidentKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // kilobytes on Linux
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    }
+    std::fclose(status);
+    return kb;
 }
 
 std::string dataFolder(const Options& o, std::string& error) {

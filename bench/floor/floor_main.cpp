@@ -19,7 +19,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <box2d/box2d.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,6 +37,19 @@
 #include "bench/AllocCounter.h"
 
 namespace {
+
+// Peak resident memory from the process's own high-water mark, read the same way as the game.
+long peakResidentKb() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    }
+    std::fclose(status);
+    return kb;
+}
 
 using Clock = std::chrono::steady_clock;
 const Clock::time_point gProcessStart = Clock::now();
@@ -537,8 +549,6 @@ int main(int argc, char** argv) {
         switchMs.push_back(msSince(t0));
     }
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     size_t vertices = 0, quads = 0;
     for (const Batch& b : scene.batches) {
         vertices += b.base.size();
@@ -553,7 +563,7 @@ int main(int argc, char** argv) {
     r["frames"] = o.frames;
     r["frameTime"] = toJson(statsOf(frameMs));
     r["startupMs"] = startupMs;
-    r["peakResidentKb"] = usage.ru_maxrss;
+    r["peakResidentKb"] = peakResidentKb();
     r["newsPerSteadyFrame"] = newsPerFrame;
     r["allocCounting"] = alloccount::kCounting;
     r["sceneSwitch"] = toJson(statsOf(switchMs));

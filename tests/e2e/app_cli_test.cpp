@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/ads/AdSettings.h"
 #include "support/scratch_dir.h"
@@ -84,6 +85,21 @@ TEST_F(AppCli, HeadlessRunReportsFramesAndTiming) {
     EXPECT_GE(j["frameTime"]["meanMs"].get<double>(), 0.0);
     EXPECT_GE(j["frameTime"]["p99Ms"].get<double>(), j["frameTime"]["meanMs"].get<double>() * 0.0);
     EXPECT_GT(j["peakResidentKb"].get<long>(), 0);
+}
+
+// The peak is the game's own: started from a process holding far more, the report must not show
+// the parent's high-water mark (getrusage carries it over across exec).
+TEST_F(AppCli, PeakResidentMemoryIsTheProgramsOwnNotItsParents) {
+    const size_t held = size_t(400) << 20;
+    std::vector<char> ballast(held);
+    for (size_t i = 0; i < held; i += 4096) ballast[i] = char(i);
+    const fs::path report = dir / "r.json";
+    RunResult r = runApp("--headless --frames 10 --data-dir " + dir.string() + " --report " + report.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    const long kb = readJson(report)["peakResidentKb"].get<long>();
+    EXPECT_GT(kb, 1000);
+    EXPECT_LT(kb, 200 * 1024) << "a headless run holds a few tens of MB, not the parent's 400";
+    EXPECT_NE(ballast[4096], 7);  // keeps the ballast alive until the child has run
 }
 
 TEST_F(AppCli, HeadlessScreenshotIsAPngOfTheScreenThatIsNotFlat) {

@@ -8,6 +8,7 @@
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Text.h"
+#include "game/services/AudioManager.h"
 #include "game/services/SavedProgress.h"
 
 ENG_REGISTER_COMPONENT(LevelMapPager, [](auto& t) {
@@ -23,6 +24,7 @@ ENG_REGISTER_COMPONENT(LevelMapPager, [](auto& t) {
     t.method("nextPage", &LevelMapPager::nextPage);
     t.method("previousPage", &LevelMapPager::previousPage);
     t.method("showPage", &LevelMapPager::showPage);
+    t.method("lockedLevelTapped", &LevelMapPager::lockedLevelTapped);
 });
 
 int LevelMapPager::pageOfLevel(int reached, int perPage, int pageCount) {
@@ -68,6 +70,13 @@ void LevelMapPager::showPage(int page) {
     }
     if (auto* o = previousButton.get()) o->setActive(page_ > 0);
     if (auto* o = nextButton.get()) o->setActive(page_ < count - 1);
+}
+
+void LevelMapPager::lockedLevelTapped(int level) {
+    if (auto* audio = AudioManager::instance.get()) audio->Play("Button Click");
+    if (!hintText) return;
+    hintText->text = "Level " + std::to_string(level) + " is locked: win level " +
+                     std::to_string(reached_) + " first";
 }
 
 void LevelMapPager::nextPage() { showPage(page_ + 1); }

@@ -39,6 +39,8 @@ public:
     void nextPage();
     void previousPage();
     void showPage(int page);
+    // A tap on a locked level: the hint says which level to win to go on.
+    void lockedLevelTapped(int level);
 
     int currentPage() const { return page_; }
     int pageCount() const;

@@ -11,6 +11,7 @@ ENG_REGISTER_COMPONENT(LevelNodeMark, [](auto& t) {
     t.field("level", &LevelNodeMark::level);
     t.field("reachedMarks", &LevelNodeMark::reachedMarks);
     t.field("wonMarks", &LevelNodeMark::wonMarks);
+    t.field("lockedMarks", &LevelNodeMark::lockedMarks);
 });
 
 LevelNodeState LevelNodeMark::stateOf(int level, int reachedLevel) {
@@ -33,5 +34,8 @@ void LevelNodeMark::onSceneStart() {
     }
     for (const eng::ObjectHandle& h : wonMarks) {
         if (auto* o = h.get()) o->setActive(state_ == LevelNodeState::Won);
+    }
+    for (const eng::ObjectHandle& h : lockedMarks) {
+        if (auto* o = h.get()) o->setActive(state_ == LevelNodeState::Locked);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Marks one node of the level map by the saved "ReachedLevel", read when the node first shows:
 // the reached level (the one to play next) shows its `reachedMarks`, the levels below it their
-// `wonMarks`; a locked level shows neither (its lock is LockLevel's). The level's number is read
+// `wonMarks`; a locked level shows neither, only its `lockedMarks` (the grey node that answers a
+// tap), which the other two states hide. Hiding the level's button is LockLevel's. The level's number is read
 // from the node's label, as the lock reads it.
 #include <vector>
 
@@ -19,6 +20,7 @@ public:
     eng::Ref<eng::Text> level;
     std::vector<eng::ObjectHandle> reachedMarks;
     std::vector<eng::ObjectHandle> wonMarks;
+    std::vector<eng::ObjectHandle> lockedMarks;
 
     void onSceneStart() override;
 

@@ -198,6 +198,26 @@ void WorkshopController::setPriceAndBarLevel() {
             if (l == kMaxLevel && u.plusBar) u.plusBar->sceneObject().setActive(false);
         }
     }
+    showAffordable();
+}
+
+void WorkshopController::showAffordable() {
+    int coins = 0;
+    if (!coinText || !SavedProgress::parseCoinLabel(coinText->text, coins)) return;
+    const bool first = plusColors_.empty();
+    for (int i = 0; i < kUpgradeCount; ++i) {
+        Upgrade u = upgrade(i);
+        eng::SceneObject* button = u.plusButton.get();
+        auto* image = button ? button->getComponent<eng::Image>() : nullptr;
+        if (first) plusColors_.push_back(image ? image->color : eng::Color::white());
+        if (!image || !u.priceText) continue;
+        int price = 0;
+        const bool affordable =
+            !SavedProgress::parseCoinLabel(u.priceText->text, price) || coins >= price;
+        const eng::Color own = plusColors_[static_cast<size_t>(i)];
+        // Out of reach: a dull grey-blue of the same opacity.
+        image->color = affordable ? own : eng::Color{0.52f, 0.55f, 0.68f, own.a};
+    }
 }
 
 void WorkshopController::buyUpgrade(int which) {
@@ -262,6 +282,7 @@ void WorkshopController::backtoWorkshop() {
     show(workshop, true);
     show(changeBall, false);
     setCoinLabel(coinText);
+    showAffordable();
     showSelectedBall(savedSelection());
 }
 

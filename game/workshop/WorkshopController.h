@@ -125,12 +125,16 @@ private:
     int savedSelection() const;
     void showSelectedBall(int index);
     void setCoinLabel(const eng::Ref<eng::Text>& label);
+    // Greys the plus buttons whose price the coin label does not cover (they still answer a
+    // press with the notice) and gives the others back their own colour.
+    void showAffordable();
     // Pixels per canvas unit of the catalogue: its canvas's scale, or the reference width's.
     float pageScale(int width, int height) const;
     // Puts page k at k screen widths from page 0, for the screen as it is now.
     void placeSkinPages();
 
     std::vector<eng::ObjectHandle> pages_;
+    std::vector<eng::Color> plusColors_;  // each plus button's own colour, taken at first
     int pagesWidth_ = 0;       // screen width the pages were placed for
     float pagesScale_ = 0.0f;  // and the canvas scale
 

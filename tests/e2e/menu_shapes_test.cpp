@@ -23,6 +23,7 @@
 #include "engine/input/InputFrame.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "game/run/GameControl.h"
@@ -155,6 +156,11 @@ public:
         finger_.next.touches = 0;
         frames(2);
     }
+    // The window takes a new size (headless: the offscreen screen's size).
+    void resize(Shape to) {
+        shape_ = to;
+        engine().screen().setSize(to.w, to.h);
+    }
     void pressBack() {
         finger_.next.pressKey(eng::Key::Escape);
         frames(2);
@@ -234,6 +240,17 @@ TEST_P(MenuShapes, EveryMenuScreenIsWholeAndEveryButtonWorks) {
     p.tap("Canvas/Main Menu/Level Map");
     ASSERT_TRUE(p.shown("Canvas/Level Map"));
     p.checkScreen("map-1", "Canvas/Level Map");
+    // A locked level shows its number and answers a tap with what opens it.
+    EXPECT_TRUE(p.visible("Canvas/Level Map/Level 5/Locked/Number"));
+    EXPECT_EQ(testsupport::textAt(p.world(), "Canvas/Level Map/Level 5/Locked/Number"), "5");
+    EXPECT_FALSE(p.shown("Canvas/Level Map/Level 1/Locked")) << "level 1 is open";
+    const std::string hintBefore = testsupport::textAt(p.world(), "Canvas/Level Map/Hint");
+    p.tap("Canvas/Level Map/Level 5/Locked");
+    EXPECT_NE(testsupport::textAt(p.world(), "Canvas/Level Map/Hint"), hintBefore);
+    EXPECT_NE(testsupport::textAt(p.world(), "Canvas/Level Map/Hint").find("Level 5 is locked"),
+              std::string::npos);
+    EXPECT_TRUE(p.visible("Canvas/Level Map/Hint"));
+    EXPECT_EQ(p.world().sceneName(), "Menu");
     p.tap("Canvas/Level Map/Next");
     EXPECT_TRUE(p.shown("Canvas/Level Map/Page 2"));
     p.checkScreen("map-2", "Canvas/Level Map");
@@ -246,6 +263,13 @@ TEST_P(MenuShapes, EveryMenuScreenIsWholeAndEveryButtonWorks) {
     p.tap("Canvas/Main Menu/Workshop");
     ASSERT_TRUE(p.shown("Canvas/Workshop"));
     p.checkScreen("workshop", "Canvas/Workshop");
+    // With no coins every "+" is greyed, unlike the green it has when affordable.
+    for (const char* row : {"Steering", "Magnet time", "Dash time", "Shield time"}) {
+        auto* plus = testsupport::findObject(p.world(), std::string("Canvas/Workshop/") + row + "/Plus");
+        ASSERT_NE(plus, nullptr);
+        const eng::Color c = plus->getComponent<eng::Image>()->color;
+        EXPECT_LT(c.g - c.b, 0.1f) << row << " does not look out of reach";
+    }
     p.tap("Canvas/Workshop/Steering/Plus");
     EXPECT_TRUE(p.visible("Canvas/Workshop/Not Enough Coins"));
     p.shot("workshop-notice");
@@ -368,6 +392,44 @@ TEST_P(MenuShapes, TheDefeatScreenTheAdvertAndTheWinScreenAreWholeAndWork) {
     p.frames(2);
     p.tap("Canvas/DefeatScreen/Menu");
     EXPECT_TRUE(p.frameUntil([&] { return p.world().sceneName() == "Menu"; }, 600));
+}
+
+// A window resized while a screen shows is laid out again at once: the change-ball page in view
+// stays centred with its buttons whole, and so do the level map and the main menu.
+TEST_P(MenuShapes, AResizeLaysTheScreenOutAgainAtOnce) {
+    Player p(scratch_.path(), Shape{540, 960});
+    ASSERT_TRUE(p.start());
+    p.frames(kFadeFrames);
+    p.tap("Canvas/Main Menu/Workshop");
+    p.tap("Canvas/Workshop/Ball Card/Change Ball");
+    p.frames(2);
+    p.tap("Change Ball/Next");
+    p.tap("Change Ball/Next");
+    p.frames(40);
+    p.resize(GetParam());
+    p.frames(1);
+    p.checkScreen("resized-ball-3", "Change Ball");
+    const eng::Rect card = testsupport::screenRectAt(p.world(), "Change Ball/Card");
+    eng::SceneObject* pages = testsupport::findObject(p.world(), "Change Ball/Pages");
+    ASSERT_NE(pages, nullptr);
+    ASSERT_GE(pages->childCount(), 3u);
+    const eng::Rect page = pages->child(2)->getComponent<eng::RectTransform>()->screenRect();
+    EXPECT_NEAR(page.center().x, card.center().x, 1.0f) << "the third ball's page is the one in view";
+    // The turn still works on the new shape.
+    p.tap("Change Ball/Previous");
+    p.frames(40);
+    const eng::Rect second = pages->child(1)->getComponent<eng::RectTransform>()->screenRect();
+    EXPECT_NEAR(second.center().x, card.center().x, 1.0f);
+    p.tap("Change Ball/Back");
+    p.tap("Canvas/Workshop/Back");
+    p.tap("Canvas/Main Menu/Level Map");
+    p.resize(Shape{540, 960});
+    p.frames(1);
+    p.checkScreen("resized-map", "Canvas/Level Map");
+    p.tap("Canvas/Level Map/Back");
+    p.resize(GetParam());
+    p.frames(1);
+    p.checkScreen("resized-main", "Canvas/Main Menu");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MenuShapes,

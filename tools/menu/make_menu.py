@@ -232,8 +232,19 @@ def coin_counter(name, pos, anchor, icon_size, font, extra=None):
 
 
 TOP = (0.5, 1)
-TOP_LEFT = (0, 1)
-TOP_RIGHT = (1, 1)
+# Corners are those of the portrait column (the reference width, centred), not of the window:
+# on a landscape window the canvas is wider than its layout, and the back button and the coins
+# stay beside the title instead of drifting to the window's edges.
+MAIN_HALF = 540
+BALL_HALF = 740
+
+
+def column_left(x, y, half=MAIN_HALF):
+    return (x - half, y)
+
+
+def column_right(x, y, half=MAIN_HALF):
+    return (half + x, y)
 BOTTOM = (0.5, 0)
 
 
@@ -260,7 +271,7 @@ def main_menu():
                      ctl("workshop_btn_click"), anchor=c, caption="Workshop"),
         round_button("Settings", (280, round_y), 180, "icon_settings.svg",
                      ctl("settings_btn_click"), anchor=c, caption="Settings"),
-        coin_counter("Coins", (-150, -110), TOP_RIGHT, 60, 50,
+        coin_counter("Coins", column_right(-150, -110), TOP, 60, 50,
                      [{"type": "CoinBalance", "amount": "Canvas/Main Menu/Coins/Amount"}]),
         text_button("Reset", (0, 130), (420, 116), "Reset progress", 38,
                     ctl("reset_btn_click"), color=PERIWINKLE, anchor=BOTTOM),
@@ -297,10 +308,10 @@ def upgrade_row(index, name, icon, prefix, method):
 def workshop_screen():
     rows = [upgrade_row(i, u[0], u[1], u[3], u[4]) for i, u in enumerate(UPGRADES)]
     return screen("Workshop", [
-        round_button("Back", (110, -110), 140, "icon_back.svg", shop("backToMainMenu"),
-                     anchor=TOP_LEFT),
+        round_button("Back", column_left(110, -110), 140, "icon_back.svg",
+                     shop("backToMainMenu"), anchor=TOP),
         label("Title", "Workshop", (0, -110), (600, 110), 72, WHITE, TOP, bold=True),
-        coin_counter("Coins", (-150, -110), TOP_RIGHT, 60, 50),
+        coin_counter("Coins", column_right(-150, -110), TOP, 60, 50),
         card("Ball Card", (0, -420), (980, 380), dark=True, anchor=TOP, children=[
             node("Ball", [rect((-290, 0), (300, 300)), image("sprites/balls/ball_normal.svg",
                                                              raycast=False, aspect=True)]),
@@ -371,18 +382,22 @@ def map_node(number, scene_name, x, y, shown):
         rect((x, y), (200, 200)),
         {"type": "LockLevel", "levelButton": base + "/Button", "level": base + "/Button/Number"},
         {"type": "LevelNodeMark", "level": base + "/Button/Number",
-         "reachedMarks": [base + "/Halo", base + "/Button/Reached"], "wonMarks": [base + "/Won"]},
+         "reachedMarks": [base + "/Halo", base + "/Button/Reached"], "wonMarks": [base + "/Won"],
+         "lockedMarks": [base + "/Locked"]},
     ], [
         # The level to play next: a pulsing gold ring behind a gold face.
         node("Halo", [rect((0, 0), (290, 290)), image(UI + "map_halo.svg", raycast=False),
                       {"type": "Animator", "loop": True, "tracks": [
                           {"property": "alpha", "keys": [[0, 1], [0.6, 0.35], [1.2, 1]]}]}],
              active=False),
-        # Drawn where the button is hidden: a grey node with a padlock.
-        node("Locked", [rect((0, 0), (200, 200)), image(UI + "map_node.svg", LOCKED,
-                                                        raycast=False)], [
-            node("Lock", [rect((0, 4), (104, 104)), image(UI + "lock_badge.svg", raycast=False)]),
-        ]),
+        # Drawn where the button is hidden: a grey node with its number and a padlock; a tap
+        # says what opens it.
+        button("Locked", (0, 0), (200, 200), UI + "map_node.svg", LOCKED,
+               [bind("Canvas/Level Map", "LevelMapPager", "lockedLevelTapped", number)], children=[
+                   label("Number", str(number), (0, 6), (180, 130), 76, "#D9DCF0", bold=True),
+                   node("Lock", [rect((60, -60), (84, 84)), image(UI + "lock_badge.svg",
+                                                                  raycast=False)]),
+               ]),
         button("Button", (0, 0), (200, 200), UI + "map_node.svg", GREEN,
                ctl("goToLevel", number), children=[
                    node("Reached", [rect((0, 0), (200, 200)), image(UI + "map_node.svg", REACHED,
@@ -419,8 +434,8 @@ def level_map(levels):
              "hintText": m + "Hint", "allLevelsWonHint": "Every level won. Well played!"}
     pager_bind = lambda method: [bind(m[:-1], "LevelMapPager", method)]
     return screen("Level Map", [
-        round_button("Back", (110, -110), 140, "icon_back.svg", shop("backToMainMenu"),
-                     anchor=TOP_LEFT),
+        round_button("Back", column_left(110, -110), 140, "icon_back.svg",
+                     shop("backToMainMenu"), anchor=TOP),
         label("Title", "Levels", (0, -110), (600, 110), 80, WHITE, TOP, bold=True),
     ] + pages + nodes + dots + [
         round_button("Previous", (-330, 230), 140, "icon_back.svg", pager_bind("previousPage"),
@@ -500,10 +515,10 @@ def change_ball():
         {"type": "CanvasScaler", "scaleMode": "ScaleWithScreenSize",
          "referenceResolution": [1480, CHANGE_BALL_HEIGHT], "matchWidthOrHeight": 0},
     ], [
-        round_button("Back", (150, -150), 190, "icon_back.svg", shop("backtoWorkshop"),
-                     anchor=TOP_LEFT),
+        round_button("Back", column_left(150, -150, BALL_HALF), 190, "icon_back.svg",
+                     shop("backtoWorkshop"), anchor=TOP),
         label("Title", "Change Ball", (0, -150), (800, 140), 92, WHITE, TOP, bold=True),
-        coin_counter("Coins", (-200, -150), TOP_RIGHT, 80, 66),
+        coin_counter("Coins", column_right(-200, -150, BALL_HALF), TOP, 80, 66),
         card("Card", (0, 40), (1260, 1640), dark=True),
         node("Pages", [
             rect((0, 40), (1480, 1640)),

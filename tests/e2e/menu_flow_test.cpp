@@ -413,14 +413,15 @@ TEST_F(MenuFlow, SettingsLevelMapResetAndQuitDoWhatTheirButtonsSay) {
     game.tap(card + "Close");
     EXPECT_FALSE(game.shown("Canvas/Settings"));
 
-    // Level map: levels 1 to 3 are open, the rest show their lock where the button was.
+    // Level map: levels 1 to 3 are open, the rest show their lock (and only they do) where the
+    // button was.
     game.tap("Canvas/Main Menu/Level Map");
     ASSERT_TRUE(game.shown("Canvas/Level Map"));
     EXPECT_FALSE(game.shown("Canvas/Main Menu"));
     for (int n = 1; n <= 5; ++n) {
         const std::string level = "Canvas/Level Map/Level " + std::to_string(n);
         EXPECT_EQ(game.shown(level + "/Button"), n <= 3) << level;
-        EXPECT_TRUE(game.shown(level + "/Locked/Lock")) << level;
+        EXPECT_EQ(game.shown(level + "/Locked/Lock"), n > 3) << level;
     }
     game.tap("Canvas/Level Map/Back");
     EXPECT_TRUE(game.shown("Canvas/Main Menu"));

@@ -10,7 +10,7 @@
 #include "app/FrameTimes.h"
 #include "app/GameReport.h"
 #include "app/Options.h"
-#include "engine/Engine.h"
+#include "engine/runtime.h"
 
 namespace eng {
 class InputRecorder;
@@ -50,7 +50,6 @@ public:
     std::string reportJson() const;
 
 private:
-    void applySettings();
     bool finishFrameLimits();
 
     Options options_;

@@ -2,14 +2,12 @@
 
 #include <string>
 
-#include "engine/audio/AudioSource.h"
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
-#include "engine/physics/Collider.h"
-#include "engine/scene/FieldCodec.h"
-#include "engine/scene/Instantiate.h"
-#include "engine/ui/Slider.h"
-#include "engine/ui/Text.h"
+#include "engine/audio.h"
+#include "engine/core.h"
+#include "engine/physics.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 
 namespace app {
 

@@ -1,9 +1,8 @@
 #pragma once
 // The engine demo's trigger: logs what enters it, plays its sound, bursts its particles and
 // counts the hits on a label and a slider, so one window shows the engine's pieces at work.
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
-#include "engine/scene/TemplateRef.h"
+#include "engine/core.h"
+#include "engine/scene.h"
 
 namespace eng {
 class AudioSource;

@@ -5,10 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
+#include "engine/core.h"
+#include "engine/render.h"
 #include "game/run/GameControl.h"
 #include "game/run/Ground.h"
 

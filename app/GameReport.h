@@ -6,7 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/core/Handle.h"
+#include "engine/core.h"
 
 class GameControl;
 

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "engine/Platform.h"
-#include "engine/ads/AdSettings.h"
+#include "engine/ads.h"
+#include "engine/runtime.h"
 
 namespace app {
 namespace {

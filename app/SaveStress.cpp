@@ -9,12 +9,11 @@
 #include <string>
 
 #include "app/App.h"
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/input/InputFrame.h"
-#include "engine/prefs/PrefStore.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/ui/Text.h"
+#include "engine/core.h"
+#include "engine/input.h"
+#include "engine/prefs.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 #include "game/frontend/MainScreenController.h"
 #include "game/run/GameControl.h"
 #include "game/workshop/BuyUsingCoinButton.h"

@@ -3,10 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/World.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/prefs/PrefStore.h"
+#include "engine/core.h"
+#include "engine/physics.h"
+#include "engine/prefs.h"
 #include "game/frontend/SettingsStore.h"
 #include "game/run/GameControl.h"
 

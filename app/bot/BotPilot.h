@@ -16,8 +16,8 @@
 // use observe(), steerX() and screenPoint() directly.
 #include <vector>
 
-#include "engine/core/Math.h"
-#include "engine/input/InputFrame.h"
+#include "engine/core.h"
+#include "engine/input.h"
 
 namespace eng {
 class SceneObject;

@@ -1,12 +1,16 @@
 #include "engine/audio/AudioClipField.h"
 
+#include "engine/scene/FieldCodec.h"
+#include "engine/scene/Json.h"
+
 #include "engine/audio/ClipLibrary.h"
 
 namespace eng {
 
-bool FieldCodec<std::shared_ptr<const AudioClip>>::read(const Json& v,
+bool FieldCodec<std::shared_ptr<const AudioClip>>::read(SceneValue view,
                                                         std::shared_ptr<const AudioClip>& out,
                                                         LoadContext& ctx) {
+    const Json& v = json(view);
     if (v.is_null()) {
         out.reset();
         return true;

@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/scene/Reflect.h"
 
 namespace eng {
 
 template <>
 struct FieldCodec<std::shared_ptr<const AudioClip>> {
-    static bool read(const Json& v, std::shared_ptr<const AudioClip>& out, LoadContext& ctx);
+    static bool read(SceneValue v, std::shared_ptr<const AudioClip>& out, LoadContext& ctx);
 };
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioVoice.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/scene/FieldCodec.h"
 #include "engine/scene/Reflect.h"
 
 namespace eng {

@@ -1,5 +1,8 @@
 #include "engine/render/EasingCurveField.h"
 
+#include "engine/scene/FieldCodec.h"
+#include "engine/scene/Json.h"
+
 #include <cmath>
 
 namespace eng {
@@ -59,7 +62,8 @@ bool readKey(const Json& v, CurveKey& key, LoadContext& ctx) {
 
 }  // namespace
 
-bool FieldCodec<EasingCurve>::read(const Json& v, EasingCurve& out, LoadContext& ctx) {
+bool FieldCodec<EasingCurve>::read(SceneValue view, EasingCurve& out, LoadContext& ctx) {
+    const Json& v = json(view);
     const Json* keys = &v;
     std::optional<LoadContext::Scope> scope;
     if (v.is_object()) {

@@ -1,13 +1,13 @@
 #pragma once
 // Scene-file reader for EasingCurve fields: [[t, v], [t, v, in, out], ...] or {"keys": [...]}.
 #include "engine/render/EasingCurve.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/scene/Reflect.h"
 
 namespace eng {
 
 template <>
 struct FieldCodec<EasingCurve> {
-    static bool read(const Json& v, EasingCurve& out, LoadContext& ctx);
+    static bool read(SceneValue v, EasingCurve& out, LoadContext& ctx);
 };
 
 }  // namespace eng

@@ -1,5 +1,8 @@
 #include "engine/render/SpriteRefField.h"
 
+#include "engine/scene/FieldCodec.h"
+#include "engine/scene/Json.h"
+
 namespace eng {
 
 namespace {
@@ -17,7 +20,8 @@ bool readPath(const Json& v, SpriteRef& out, LoadContext& ctx) {
 
 }  // namespace
 
-bool FieldCodec<SpriteRef>::read(const Json& v, SpriteRef& out, LoadContext& ctx) {
+bool FieldCodec<SpriteRef>::read(SceneValue view, SpriteRef& out, LoadContext& ctx) {
+    const Json& v = json(view);
     if (v.is_null()) {
         out = SpriteRef{};
         return true;

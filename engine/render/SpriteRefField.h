@@ -3,13 +3,13 @@
 // folder), null, or {"path": "...", "border": [left, bottom, right, top]}. A missing or
 // unreadable image is refused with the path in the message.
 #include "engine/render/SpriteRef.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/scene/Reflect.h"
 
 namespace eng {
 
 template <>
 struct FieldCodec<SpriteRef> {
-    static bool read(const Json& v, SpriteRef& out, LoadContext& ctx);
+    static bool read(SceneValue v, SpriteRef& out, LoadContext& ctx);
 };
 
 }  // namespace eng

@@ -1,9 +1,13 @@
 #include "engine/scene/AsyncLoad.h"
 
+#include "engine/scene/SceneLoader.h"
+
 namespace eng {
 
 AsyncLoad::AsyncLoad(int index, std::string name, std::unique_ptr<SceneLoader> loader)
     : index_(index), name_(std::move(name)), loader_(std::move(loader)) {}
+
+AsyncLoad::~AsyncLoad() = default;
 
 float AsyncLoad::progress() const {
     switch (state_) {

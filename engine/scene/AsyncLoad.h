@@ -6,13 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/scene/SceneLoader.h"
-
 namespace eng {
+
+class SceneLoader;
 
 class AsyncLoad {
 public:
     AsyncLoad(int index, std::string name, std::unique_ptr<SceneLoader> loader);
+    ~AsyncLoad();
 
     // While false, the loaded scene waits (progress 0.9) instead of replacing the current one.
     bool allowSceneActivation = true;

@@ -1,5 +1,8 @@
 #include "engine/scene/Binding.h"
 
+#include "engine/scene/FieldCodec.h"
+#include "engine/scene/Json.h"
+
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -61,7 +64,8 @@ void Binding::invokeAll(const std::vector<Binding>& bindings) {
     for (const auto& b : calls) b.invoke();
 }
 
-bool FieldCodec<Binding>::read(const Json& v, Binding& out, LoadContext& ctx) {
+bool FieldCodec<Binding>::read(SceneValue view, Binding& out, LoadContext& ctx) {
+    const Json& v = json(view);
     if (!v.is_object()) {
         return ctx.fail("expected {\"target\": path, \"component\": type, \"method\": name(, \"arg\": int)}");
     }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/core/Handle.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/scene/Reflect.h"
 
 namespace eng {
 
@@ -53,7 +53,7 @@ private:
 
 template <>
 struct FieldCodec<Binding> {
-    static bool read(const Json& v, Binding& out, LoadContext& ctx);
+    static bool read(SceneValue v, Binding& out, LoadContext& ctx);
 };
 
 }  // namespace eng

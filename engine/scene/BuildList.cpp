@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/FieldCodec.h"
+#include "engine/scene/Json.h"
 #include "engine/scene/JsonFile.h"
 
 namespace eng {
@@ -22,7 +23,8 @@ std::optional<BuildList> BuildList::load(const std::string& file, const std::str
     return parse(doc, label, error);
 }
 
-std::optional<BuildList> BuildList::parse(const Json& doc, const std::string& label, std::string& error) {
+std::optional<BuildList> BuildList::parse(SceneValue view, const std::string& label, std::string& error) {
+    const Json& doc = json(view);
     LoadContext ctx(label, "");
     auto refuse = [&]() -> std::optional<BuildList> {
         error = ctx.error();

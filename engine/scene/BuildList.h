@@ -27,7 +27,7 @@ public:
     // Null with error set ("file: json-path: message") if the file is missing or malformed.
     static std::optional<BuildList> load(const std::string& file, const std::string& assetRoot,
                                          std::string& error);
-    static std::optional<BuildList> parse(const Json& doc, const std::string& label, std::string& error);
+    static std::optional<BuildList> parse(SceneValue doc, const std::string& label, std::string& error);
 
     int size() const { return static_cast<int>(entries_.size()); }
     const BuildListEntry* at(int index) const;

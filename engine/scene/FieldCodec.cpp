@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 
+#include "engine/scene/Json.h"
+
 namespace eng {
 
-bool readFields(const TypeInfo& info, void* object, const Json& value, LoadContext& ctx) {
+bool readFields(const TypeInfo& info, void* object, SceneValue view, LoadContext& ctx) {
+    const Json& value = json(view);
     if (!value.is_object()) return ctx.fail("expected an object with the fields of " + info.name);
     for (auto it = value.begin(); it != value.end(); ++it) {
         const std::string& key = it.key();
@@ -37,7 +40,63 @@ bool readFloats(const Json& v, float* out, size_t minCount, size_t maxCount, Loa
     return true;
 }
 
-bool FieldCodec<Color>::read(const Json& v, Color& out, LoadContext& ctx) {
+bool FieldCodec<bool>::read(SceneValue view, bool& out, LoadContext& ctx) {
+    const Json& v = json(view);
+    if (!v.is_boolean()) return ctx.fail("expected true or false");
+    out = v.get<bool>();
+    return true;
+}
+
+bool FieldCodec<int>::read(SceneValue view, int& out, LoadContext& ctx) {
+    const Json& v = json(view);
+    if (!v.is_number_integer()) return ctx.fail("expected a whole number");
+    // Above the signed range the library would wrap the number round to a negative one.
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > INT32_MAX) {
+        return ctx.fail("number out of range");
+    }
+    const auto n = v.get<long long>();
+    if (n < INT32_MIN || n > INT32_MAX) return ctx.fail("number out of range");
+    out = static_cast<int>(n);
+    return true;
+}
+
+bool FieldCodec<float>::read(SceneValue view, float& out, LoadContext& ctx) {
+    const Json& v = json(view);
+    if (!v.is_number()) return ctx.fail("expected a number");
+    out = v.get<float>();
+    return true;
+}
+
+bool FieldCodec<double>::read(SceneValue view, double& out, LoadContext& ctx) {
+    const Json& v = json(view);
+    if (!v.is_number()) return ctx.fail("expected a number");
+    out = v.get<double>();
+    return true;
+}
+
+bool FieldCodec<std::string>::read(SceneValue view, std::string& out, LoadContext& ctx) {
+    const Json& v = json(view);
+    if (!v.is_string()) return ctx.fail("expected a string");
+    out = v.get<std::string>();
+    return true;
+}
+
+bool FieldCodec<Vec2>::read(SceneValue view, Vec2& out, LoadContext& ctx) {
+    float f[2] = {0, 0};
+    if (!readFloats(json(view), f, 2, 2, ctx)) return false;
+    out = {f[0], f[1]};
+    return true;
+}
+
+bool FieldCodec<Vec3>::read(SceneValue view, Vec3& out, LoadContext& ctx) {
+    float f[3] = {0, 0, 0};
+    if (!readFloats(json(view), f, 2, 3, ctx)) return false;
+    out = {f[0], f[1], f[2]};
+    return true;
+}
+
+bool FieldCodec<Color>::read(SceneValue view, Color& out, LoadContext& ctx) {
+    const Json& v = json(view);
     if (v.is_string()) {
         std::string s = v.get<std::string>();
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return ctx.fail("expected a colour like \"#RRGGBB\"");
@@ -57,7 +116,8 @@ bool FieldCodec<Color>::read(const Json& v, Color& out, LoadContext& ctx) {
     return true;
 }
 
-bool FieldCodec<ObjectHandle>::read(const Json& v, ObjectHandle& out, LoadContext& ctx) {
+bool FieldCodec<ObjectHandle>::read(SceneValue view, ObjectHandle& out, LoadContext& ctx) {
+    const Json& v = json(view);
     if (v.is_null()) {
         out.reset();
         ctx.supersede(&out);

@@ -1,7 +1,9 @@
 #pragma once
 // Readers for the field types that scene files may set. Each returns false after ctx.fail().
+// The readers of plain values live in FieldCodec.cpp; the ones here are templates over the
+// game's own types (enums, lists, references, registered structs) and see the file only
+// through SceneValue.
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -10,96 +12,70 @@
 #include "engine/core/Math.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/Reflect.h"
+#include "engine/scene/SceneValue.h"
 
 namespace eng {
 
-// Reads the JSON object's keys into a registered struct or component; unknown keys are refused.
-bool readFields(const TypeInfo& info, void* object, const Json& value, LoadContext& ctx);
+// Reads the file object's keys into a registered struct or component; unknown keys are refused.
+bool readFields(const TypeInfo& info, void* object, SceneValue value, LoadContext& ctx);
 
 template <>
 struct FieldCodec<bool> {
-    static bool read(const Json& v, bool& out, LoadContext& ctx) {
-        if (!v.is_boolean()) return ctx.fail("expected true or false");
-        out = v.get<bool>();
-        return true;
-    }
+    static bool read(SceneValue v, bool& out, LoadContext& ctx);
 };
 
 template <>
 struct FieldCodec<int> {
-    static bool read(const Json& v, int& out, LoadContext& ctx) {
-        if (!v.is_number_integer()) return ctx.fail("expected a whole number");
-        // Above the signed range the library would wrap the number round to a negative one.
-        if (v.is_number_unsigned() && v.get<unsigned long long>() > INT32_MAX) {
-            return ctx.fail("number out of range");
-        }
-        const auto n = v.get<long long>();
-        if (n < INT32_MIN || n > INT32_MAX) return ctx.fail("number out of range");
-        out = static_cast<int>(n);
-        return true;
-    }
+    static bool read(SceneValue v, int& out, LoadContext& ctx);
 };
 
-template <class F>
-struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
-    static bool read(const Json& v, F& out, LoadContext& ctx) {
-        if (!v.is_number()) return ctx.fail("expected a number");
-        out = v.get<F>();
-        return true;
-    }
+template <>
+struct FieldCodec<float> {
+    static bool read(SceneValue v, float& out, LoadContext& ctx);
+};
+
+template <>
+struct FieldCodec<double> {
+    static bool read(SceneValue v, double& out, LoadContext& ctx);
 };
 
 template <>
 struct FieldCodec<std::string> {
-    static bool read(const Json& v, std::string& out, LoadContext& ctx) {
-        if (!v.is_string()) return ctx.fail("expected a string");
-        out = v.get<std::string>();
-        return true;
-    }
+    static bool read(SceneValue v, std::string& out, LoadContext& ctx);
 };
-
-bool readFloats(const Json& v, float* out, size_t minCount, size_t maxCount, LoadContext& ctx);
 
 template <>
 struct FieldCodec<Vec2> {
-    static bool read(const Json& v, Vec2& out, LoadContext& ctx) {
-        float f[2] = {0, 0};
-        if (!readFloats(v, f, 2, 2, ctx)) return false;
-        out = {f[0], f[1]};
-        return true;
-    }
+    static bool read(SceneValue v, Vec2& out, LoadContext& ctx);
 };
 
+// [x, y] or [x, y, z].
 template <>
 struct FieldCodec<Vec3> {
-    static bool read(const Json& v, Vec3& out, LoadContext& ctx) {
-        float f[3] = {0, 0, 0};
-        if (!readFloats(v, f, 2, 3, ctx)) return false;
-        out = {f[0], f[1], f[2]};
-        return true;
-    }
+    static bool read(SceneValue v, Vec3& out, LoadContext& ctx);
 };
 
 // Colours: "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] in 0..1.
 template <>
 struct FieldCodec<Color> {
-    static bool read(const Json& v, Color& out, LoadContext& ctx);
+    static bool read(SceneValue v, Color& out, LoadContext& ctx);
 };
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static bool read(const Json& v, E& out, LoadContext& ctx) {
+    static bool read(SceneValue v, E& out, LoadContext& ctx) {
         const auto* members = TypeRegistry::global().enumMembers(std::type_index(typeid(E)));
-        if (v.is_number_integer()) {
+        if (v.isInteger()) {
             // Any number in the int range: a type may have values between its named members.
             int n = 0;
             if (!FieldCodec<int>::read(v, n, ctx)) return false;
             out = static_cast<E>(n);
             return true;
         }
-        if (!v.is_string() || !members) return ctx.fail("expected an enumeration member name");
-        auto it = members->find(v.get<std::string>());
-        if (it == members->end()) return ctx.fail("unknown enumeration member '" + v.get<std::string>() + "'");
+        if (!v.isString() || !members) return ctx.fail("expected an enumeration member name");
+        const std::string name = v.asString();
+        auto it = members->find(name);
+        if (it == members->end()) return ctx.fail("unknown enumeration member '" + name + "'");
         out = static_cast<E>(it->second);
         return true;
     }
@@ -107,8 +83,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 template <class T>
 struct FieldCodec<std::vector<T>> {
-    static bool read(const Json& v, std::vector<T>& out, LoadContext& ctx) {
-        if (!v.is_array()) return ctx.fail("expected a list");
+    static bool read(SceneValue v, std::vector<T>& out, LoadContext& ctx) {
+        if (!v.isArray()) return ctx.fail("expected a list");
         // The old elements may be the targets of fix-ups still to run (the list was read once
         // already): they live on until then, and the new list gets storage of its own.
         if (!out.empty()) ctx.keepUntilResolved(std::make_shared<std::vector<T>>(std::move(out)));
@@ -124,7 +100,7 @@ struct FieldCodec<std::vector<T>> {
 // An object reference: a path string, or null for none. Resolved once every object exists.
 template <>
 struct FieldCodec<ObjectHandle> {
-    static bool read(const Json& v, ObjectHandle& out, LoadContext& ctx);
+    static bool read(SceneValue v, ObjectHandle& out, LoadContext& ctx);
 };
 
 template <class U>
@@ -136,14 +112,14 @@ std::string componentTypeName() {
 // A component reference: the path of the object that carries a T.
 template <class T>
 struct FieldCodec<Ref<T>> {
-    static bool read(const Json& v, Ref<T>& out, LoadContext& ctx) {
-        if (v.is_null()) {
+    static bool read(SceneValue v, Ref<T>& out, LoadContext& ctx) {
+        if (v.isNull()) {
             out.reset();
             ctx.supersede(&out);
             return true;
         }
-        if (!v.is_string()) return ctx.fail("expected an object path or null");
-        std::string path = v.get<std::string>();
+        if (!v.isString()) return ctx.fail("expected an object path or null");
+        std::string path = v.asString();
         Ref<T>* target = &out;
         ctx.defer(target, [path, target](LoadContext& c) {
             SceneObject* o = c.resolveObject(path);
@@ -160,7 +136,7 @@ struct FieldCodec<Ref<T>> {
 // Registered plain structs (lists of records in scene data).
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_class_v<T> && std::is_aggregate_v<T>>> {
-    static bool read(const Json& v, T& out, LoadContext& ctx) {
+    static bool read(SceneValue v, T& out, LoadContext& ctx) {
         const TypeInfo* info = TypeRegistry::global().structByType(std::type_index(typeid(T)));
         if (!info) return ctx.fail("type is not registered for scene data");
         return readFields(*info, &out, v, ctx);

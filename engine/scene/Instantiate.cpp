@@ -1,5 +1,7 @@
 #include "engine/scene/Instantiate.h"
 
+#include "engine/scene/Template.h"
+
 #include "engine/core/Log.h"
 
 namespace eng {

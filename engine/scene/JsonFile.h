@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/Reflect.h"
+#include "engine/scene/Json.h"
 
 namespace eng {
 

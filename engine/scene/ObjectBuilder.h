@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "engine/core/SceneObject.h"
+#include "engine/scene/Json.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/Reflect.h"
 

@@ -25,15 +25,13 @@
 #include <typeindex>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/scene/SceneValue.h"
 
 namespace eng {
 
-using Json = nlohmann::json;
 class LoadContext;
 
 // Reads a JSON value into a T. Return false after calling ctx.fail(...) with what is wrong.
@@ -42,7 +40,7 @@ struct FieldCodec;
 
 struct FieldInfo {
     std::string name;
-    std::function<bool(void* object, const Json& value, LoadContext& ctx)> read;
+    std::function<bool(void* object, SceneValue value, LoadContext& ctx)> read;
 };
 
 struct MethodInfo {
@@ -96,7 +94,7 @@ public:
 
     template <class F>
     TypeBuilder& field(const std::string& name, F T::*member) {
-        info_.fields.push_back({name, [member](void* obj, const Json& v, LoadContext& ctx) {
+        info_.fields.push_back({name, [member](void* obj, SceneValue v, LoadContext& ctx) {
                                     return FieldCodec<F>::read(v, static_cast<T*>(obj)->*member, ctx);
                                 }});
         return *this;

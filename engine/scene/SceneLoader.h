@@ -6,12 +6,12 @@
 // resolved once every object exists. A malformed file is refused whole: the first fault is
 // reported as "file: json-path: message" and every object built so far is thrown away.
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/SceneObject.h"
+#include "engine/scene/Json.h"
 #include "engine/scene/AssetRoot.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/scene/Reflect.h"

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/core/Log.h"
+#include "engine/scene/SceneLoader.h"
 
 namespace eng {
 

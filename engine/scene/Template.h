@@ -4,10 +4,10 @@
 // relative to its root ("." the root, "./Light/Glow" a descendant), so a copy's references
 // point into that copy.
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/core/SceneObject.h"
+#include "engine/scene/Json.h"
 #include "engine/scene/Reflect.h"
 
 namespace eng {

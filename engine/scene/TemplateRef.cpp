@@ -1,10 +1,15 @@
 #include "engine/scene/TemplateRef.h"
 
+#include "engine/scene/FieldCodec.h"
+#include "engine/scene/Json.h"
+
 #include "engine/core/Log.h"
 #include "engine/scene/AssetRoot.h"
 #include "engine/scene/TemplateLibrary.h"
 
 namespace eng {
+
+std::string TemplateRef::path() const { return template_ ? template_->path() : std::string(); }
 
 TemplateRef TemplateRef::load(const std::string& path, const std::string& assetRoot) {
     std::string error;
@@ -15,7 +20,8 @@ TemplateRef TemplateRef::load(const std::string& path, const std::string& assetR
 
 TemplateRef TemplateRef::load(const std::string& path) { return load(path, defaultAssetRoot()); }
 
-bool FieldCodec<TemplateRef>::read(const Json& v, TemplateRef& out, LoadContext& ctx) {
+bool FieldCodec<TemplateRef>::read(SceneValue view, TemplateRef& out, LoadContext& ctx) {
+    const Json& v = json(view);
     if (v.is_null()) {
         out.reset();
         return true;

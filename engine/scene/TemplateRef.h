@@ -5,10 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/scene/FieldCodec.h"
-#include "engine/scene/Template.h"
+#include "engine/scene/Reflect.h"
 
 namespace eng {
+
+class Template;  // engine/scene/Template.h, the engine's own business
 
 class TemplateRef {
 public:
@@ -25,7 +26,7 @@ public:
     bool operator==(const TemplateRef& o) const { return template_ == o.template_; }
     void reset() { template_.reset(); }
     // The file's full path, or empty.
-    std::string path() const { return template_ ? template_->path() : std::string(); }
+    std::string path() const;
 
 private:
     std::shared_ptr<const Template> template_;
@@ -33,7 +34,7 @@ private:
 
 template <>
 struct FieldCodec<TemplateRef> {
-    static bool read(const Json& v, TemplateRef& out, LoadContext& ctx);
+    static bool read(SceneValue v, TemplateRef& out, LoadContext& ctx);
 };
 
 }  // namespace eng

@@ -1,9 +1,8 @@
 #include "game/frontend/AudioSettings.h"
 
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
-#include "engine/prefs/PrefStore.h"
+#include "engine/audio.h"
+#include "engine/core.h"
+#include "engine/prefs.h"
 #include "game/frontend/SettingsStore.h"
 
 namespace {

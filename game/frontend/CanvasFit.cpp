@@ -1,9 +1,10 @@
 #include "game/frontend/CanvasFit.h"
 
-#include "engine/core/World.h"
-#include "engine/render/Screen.h"
-#include "engine/scene/FieldCodec.h"
-#include "engine/ui/CanvasScaler.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/render.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 
 ENG_REGISTER_COMPONENT(CanvasFit, [](auto& t) { t.field("scaler", &CanvasFit::scaler); });
 

@@ -4,8 +4,7 @@
 // width, as designed; on wider ones (a landscape window, full screen on a desktop monitor) it
 // follows the height, so nothing falls off the top or bottom. Set on the canvas's scaler; looks
 // again whenever the screen changes size.
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
+#include "engine/core.h"
 
 namespace eng {
 class CanvasScaler;

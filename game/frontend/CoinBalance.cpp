@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "engine/scene/FieldCodec.h"
-#include "engine/ui/Text.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 #include "game/services/SavedProgress.h"
 
 ENG_REGISTER_COMPONENT(CoinBalance, [](auto& t) { t.field("amount", &CoinBalance::amount); });

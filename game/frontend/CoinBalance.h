@@ -1,8 +1,7 @@
 #pragma once
 // Shows the saved coin balance in a label, read afresh each time the label comes on screen (the
 // main menu after the workshop, a reset or the developer shortcut).
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
+#include "engine/core.h"
 
 namespace eng {
 class Text;

@@ -1,8 +1,9 @@
 #include "game/frontend/ColumnLayout.h"
 
-#include "engine/core/SceneObject.h"
-#include "engine/scene/FieldCodec.h"
-#include "engine/ui/RectTransform.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 
 ENG_REGISTER_COMPONENT(ColumnLayout, [](auto& t) {
     t.field("items", &ColumnLayout::items);

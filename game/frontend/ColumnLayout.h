@@ -5,8 +5,7 @@
 // once the revive is spent. Items keep their x and size; only their y is set.
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
+#include "engine/core.h"
 
 class ColumnLayout : public eng::Component {
 public:

@@ -1,8 +1,9 @@
 #include "game/frontend/LevelBackKey.h"
 
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/core.h"
+#include "engine/input.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
 #include "game/run/GameControl.h"
 
 ENG_REGISTER_COMPONENT(LevelBackKey, [](auto&) {});

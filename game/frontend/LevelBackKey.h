@@ -2,7 +2,7 @@
 // The back key in a level scene (the phone's back key, Escape on a desktop): one screen back
 // from a level is the menu, so the first press leaves through the run controller's way back to
 // the menu (loading screen and fade). Later presses are ignored while that load runs.
-#include "engine/core/Component.h"
+#include "engine/core.h"
 
 class LevelBackKey : public eng::Component {
 public:

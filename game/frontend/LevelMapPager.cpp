@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/World.h"
-#include "engine/render/Screen.h"
-#include "engine/scene/FieldCodec.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/ui/Text.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/render.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 #include "game/services/AudioManager.h"
 #include "game/services/SavedProgress.h"
 

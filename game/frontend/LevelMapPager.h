@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
-#include "engine/ui/PointerHandler.h"
+#include "engine/core.h"
+#include "engine/ui.h"
 
 namespace eng {
 class Text;

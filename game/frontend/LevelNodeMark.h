@@ -6,8 +6,7 @@
 // from the node's label, as the lock reads it.
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
+#include "engine/core.h"
 
 namespace eng {
 class Text;

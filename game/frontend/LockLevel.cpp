@@ -2,11 +2,10 @@
 
 #include <string>
 
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
-#include "engine/scene/FieldCodec.h"
-#include "engine/ui/RichText.h"
-#include "engine/ui/Text.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 #include "game/services/SavedProgress.h"
 
 ENG_REGISTER_COMPONENT(LockLevel, [](auto& t) {

@@ -2,8 +2,7 @@
 // One level of the level map: when it starts (the first time the map is open) it hides the
 // level's button if the level is beyond the saved "ReachedLevel". The level's number is read
 // from its label.
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
+#include "engine/core.h"
 
 namespace eng {
 class Text;

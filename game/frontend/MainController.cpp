@@ -1,9 +1,9 @@
 #include "game/frontend/MainController.h"
 
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/scene/FieldCodec.h"
-#include "engine/scene/SceneManager.h"
+#include "engine/core.h"
+#include "engine/input.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
 
 ENG_REGISTER_COMPONENT(MainController, [](auto&) {});
 

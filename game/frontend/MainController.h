@@ -1,7 +1,7 @@
 #pragma once
 // Leaves its scene for the first level at the first touch, at once (no loading screen, no fade).
 // The menu scene does not carry one.
-#include "engine/core/Component.h"
+#include "engine/core.h"
 
 class MainController : public eng::Component {
 public:

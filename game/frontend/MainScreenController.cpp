@@ -6,17 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/render/SpriteRefField.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/scene/AsyncLoad.h"
-#include "engine/scene/FieldCodec.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Slider.h"
-#include "engine/ui/Text.h"
+#include "engine/core.h"
+#include "engine/input.h"
+#include "engine/reflect.h"
+#include "engine/render.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 #include "game/frontend/AudioSettings.h"
 #include "game/frontend/DevFlags.h"
 #include "game/frontend/QuitRequest.h"
@@ -214,12 +209,13 @@ void MainScreenController::goBack() {
 
 eng::Routine MainScreenController::LoadAsynchronously(int scene_index) {
     loading_ = true;
-    bool failed = false;
-    co_await loadSceneBehindLoadingScreen(
+    loadFailed_ = false;
+    co_await loadSceneBehindLoadingScreen<MainScreenController>(
         &world(), scene_index,
-        {loadingScreen, progressBar, percentLoaded, sceneFader, &fadeOutInProgress, &finishFade, &failed});
+        {loadingScreen, progressBar, percentLoaded, sceneFader, this, &MainScreenController::fadeOutInProgress,
+         &MainScreenController::finishFade, &MainScreenController::loadFailed_});
     // A load that failed leaves the menu in place: let it be used again.
-    if (failed) {
+    if (loadFailed_) {
         loading_ = false;
         show(loadingScreen, false);
     }

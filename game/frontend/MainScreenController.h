@@ -5,11 +5,8 @@
 //
 // It also runs the menu's back key (the phone's back key, Escape on a desktop): it closes the
 // topmost panel or screen, and on the main menu asks whether to quit.
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
-#include "engine/core/Instance.h"
-#include "engine/core/Routine.h"
-#include "engine/render/SpriteRef.h"
+#include "engine/core.h"
+#include "engine/render.h"
 
 namespace eng {
 class Image;
@@ -77,4 +74,5 @@ private:
 
     bool fadeOutInProgress = false;
     bool loading_ = false;
+    bool loadFailed_ = false;  // set by the loading routine
 };

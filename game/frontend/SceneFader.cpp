@@ -1,9 +1,10 @@
 #include "game/frontend/SceneFader.h"
 
-#include "engine/core/World.h"
-#include "engine/render/EasingCurveField.h"
-#include "engine/scene/FieldCodec.h"
-#include "engine/ui/Image.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/render.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 #include "game/frontend/MainScreenController.h"
 #include "game/run/GameControl.h"
 

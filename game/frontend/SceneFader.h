@@ -5,10 +5,8 @@
 //
 // img sits on an object of its own: the fader switches that object on and off and keeps
 // running its routines meanwhile.
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
-#include "engine/core/Routine.h"
-#include "engine/render/EasingCurve.h"
+#include "engine/core.h"
+#include "engine/render.h"
 
 namespace eng {
 class Image;

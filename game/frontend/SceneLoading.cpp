@@ -4,10 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/World.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/ui/Slider.h"
-#include "engine/ui/Text.h"
+#include "engine/core.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 #include "game/frontend/SceneFader.h"
 
 eng::Routine loadSceneBehindLoadingScreen(eng::World* world, int sceneIndex, SceneLoadingScreen screen) {

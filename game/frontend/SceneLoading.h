@@ -2,8 +2,7 @@
 // The loading routine that the menu and the level controllers share: loads a scene in the
 // background behind the loading screen, fills its bar and percentage, starts the fade to black
 // once the load is ready, and lets the new scene in when the fade has finished.
-#include "engine/core/Handle.h"
-#include "engine/core/Routine.h"
+#include "engine/core.h"
 
 namespace eng {
 class Slider;

@@ -1,8 +1,9 @@
 #include "game/frontend/SettingsPanel.h"
 
-#include "engine/core/World.h"
-#include "engine/scene/FieldCodec.h"
-#include "engine/ui/Text.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 #include "game/frontend/AudioSettings.h"
 
 ENG_REGISTER_COMPONENT(SettingsPanel, [](auto& t) {

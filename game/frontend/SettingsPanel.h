@@ -2,8 +2,7 @@
 // The menu's settings panel: a music switch and a sound switch. Each press flips the switch,
 // remembers it in the settings store and applies it to the audio system at once. The labels
 // read "On" or "Off"; the optional marks (a slash over an icon, say) show while a switch is off.
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
+#include "engine/core.h"
 
 namespace eng {
 class Text;

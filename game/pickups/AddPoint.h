@@ -2,9 +2,8 @@
 // A coin: when the ball enters its trigger it scores Score points, bursts and sounds through the
 // run controller, then removes its own object. A coin the magnet pulls also carries a rigid
 // body on the magnet's layer; the pull is the ball's work.
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
-#include "engine/scene/TemplateRef.h"
+#include "engine/core.h"
+#include "engine/scene.h"
 
 class AddPoint : public eng::Component {
 public:

@@ -1,8 +1,9 @@
 #include "game/pickups/DiagonalMovingTrap.h"
 
-#include "engine/core/World.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
 #include "game/pickups/PickupCommon.h"
-#include "engine/scene/FieldCodec.h"
 
 ENG_REGISTER_COMPONENT(DiagonalMovingTrap, [](auto& t) {
     t.field("speedXY", &DiagonalMovingTrap::speedXY);

@@ -2,7 +2,7 @@
 // A hazard that patrols along a diagonal between x = -3 and x = 3: the rising diagonal
 // (up-right, down-left) and/or the falling one (down-right, up-left). Each axis moves speedXY
 // per second. It only moves; it kills through a PlayerDamager on the same object.
-#include "engine/core/Component.h"
+#include "engine/core.h"
 
 class DiagonalMovingTrap : public eng::Component {
 public:

@@ -1,6 +1,7 @@
 #include "game/pickups/Finish.h"
 
-#include "engine/scene/FieldCodec.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
 #include "game/run/GameControl.h"
 
 ENG_REGISTER_COMPONENT(Finish, [](auto&) {});

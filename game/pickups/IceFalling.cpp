@@ -1,9 +1,10 @@
 #include "game/pickups/IceFalling.h"
 
-#include "engine/core/World.h"
-#include "engine/physics/Collider.h"
-#include "engine/render/Camera.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/core.h"
+#include "engine/physics.h"
+#include "engine/reflect.h"
+#include "engine/render.h"
+#include "engine/scene.h"
 #include "game/pickups/PickupCommon.h"
 #include "game/run/GameControl.h"
 

@@ -3,8 +3,7 @@
 // its own rigid body). It kills the ball on contact unless lightning runs, in which case it
 // breaks; a shield or the revived period do not protect against it. It removes itself once it
 // is more than 3 units below the bottom of the screen.
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "engine/core.h"
 
 class IceFalling : public eng::Component {
 public:

@@ -2,7 +2,7 @@
 // A magnet power-up: when the ball enters its trigger the run controller bursts
 // its effect here and switches the power-up on (again at full length if it is running), then the
 // pickup removes its own object.
-#include "engine/core/Component.h"
+#include "engine/core.h"
 
 class Magnet : public eng::Component {
 public:

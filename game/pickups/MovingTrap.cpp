@@ -1,10 +1,10 @@
 #include "game/pickups/MovingTrap.h"
 
-#include "engine/core/World.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/render.h"
+#include "engine/scene.h"
 #include "game/pickups/PickupCommon.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
-#include "engine/scene/FieldCodec.h"
 
 ENG_REGISTER_COMPONENT(MovingTrap, [](auto& t) {
     t.field("player", &MovingTrap::player);
@@ -15,22 +15,15 @@ ENG_REGISTER_COMPONENT(MovingTrap, [](auto& t) {
     t.field("rightScreenBoundary", &MovingTrap::rightScreenBoundary);
 });
 
-void MovingTrap::onSceneStart() { measureBoundaries(); }
-
-void MovingTrap::measureBoundaries() {
+void MovingTrap::onSceneStart() {
     eng::Camera* camera = eng::Camera::main(world());
     if (!camera) return;
-    // The patrol turns at the play column's edges, where the walls stand.
-    const eng::Rect column = camera->column();
-    leftScreenBoundary = camera->screenToWorld(eng::Vec2{column.x, 0.0f}).x;
-    rightScreenBoundary = camera->screenToWorld(eng::Vec2{column.x + column.width, 0.0f}).x;
-    if (const eng::Screen* screen = world().service<eng::Screen>()) seenScreenChange_ = screen->changeCount;
+    const float width = static_cast<float>(camera->screenWidth());
+    leftScreenBoundary = camera->screenToWorld(eng::Vec2{0.0f, 0.0f}).x;
+    rightScreenBoundary = camera->screenToWorld(eng::Vec2{width, 0.0f}).x;
 }
 
 void MovingTrap::onFrame() {
-    if (const eng::Screen* screen = world().service<eng::Screen>(); screen && screen->changeCount != seenScreenChange_) {
-        measureBoundaries();
-    }
     if (!movingTrap) return;
     const eng::Vec3 p = transform().position();
     const float dirX = patrolDirection(p.x, leftScreenBoundary, rightScreenBoundary, movingRight);

@@ -2,8 +2,7 @@
 // A hazard that patrols horizontally between the play column's left and right edges (taken
 // before its first frame through the main camera, and again when the window changes size). It only moves; it kills through a
 // PlayerDamager on the same object.
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
+#include "engine/core.h"
 
 class MovingTrap : public eng::Component {
 public:

@@ -1,6 +1,6 @@
 #include "game/pickups/PickupCommon.h"
 
-#include "engine/physics/Collider.h"
+#include "engine/physics.h"
 #include "game/run/Player.h"
 
 bool enteredByBall(const eng::Collider& other) {

@@ -1,8 +1,9 @@
 #include "game/pickups/PlayerDamager.h"
 
-#include "engine/core/World.h"
-#include "engine/physics/Collider.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/core.h"
+#include "engine/physics.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
 #include "game/pickups/PickupCommon.h"
 #include "game/run/GameControl.h"
 

@@ -2,8 +2,7 @@
 // Makes its object deadly to the ball. The ball is spared under a shield and during the revived
 // period after a revive (it passes through), and under lightning it breaks the damager: the
 // damager's object goes, with everything on it and under it.
-#include "engine/core/Component.h"
-#include "engine/core/Math.h"
+#include "engine/core.h"
 
 class PlayerDamager : public eng::Component {
 public:

@@ -1,9 +1,10 @@
 #include "game/pickups/TutorialActivator.h"
 
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/scene/FieldCodec.h"
-#include "engine/ui/Text.h"
+#include "engine/core.h"
+#include "engine/input.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 #include "game/run/GameControl.h"
 
 ENG_REGISTER_COMPONENT(TutorialActivator, [](auto& t) {

@@ -3,9 +3,7 @@
 // the level's first frame on, the first frame with a touch (or the primary mouse button held)
 // hides the prompt, resumes the run and switches the activator off for good, whether or not
 // the prompt was ever shown.
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
-#include "engine/core/Math.h"
+#include "engine/core.h"
 
 namespace eng {
 class Text;

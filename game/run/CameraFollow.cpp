@@ -1,7 +1,8 @@
 #include "game/run/CameraFollow.h"
 
-#include "engine/core/World.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
 #include "game/run/GameControl.h"
 
 ENG_REGISTER_COMPONENT(CameraFollow, [](auto& t) {

@@ -1,8 +1,7 @@
 #pragma once
 // Sits on the main camera. After the first drop the camera descends until it is 4 units below
 // the target, then keeps that distance until the finish trigger is entered.
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
+#include "engine/core.h"
 
 class CameraFollow : public eng::Component {
 public:

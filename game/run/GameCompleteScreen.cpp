@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "engine/core/World.h"
-#include "engine/scene/FieldCodec.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/ui/Text.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 #include "game/run/GameControl.h"
 #include "game/services/SavedProgress.h"
 

@@ -5,13 +5,9 @@
 // of a run (death, revive, win) and the ways out of the level (next level, retry, menu).
 #include <string>
 
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
-#include "engine/core/Instance.h"
-#include "engine/core/Math.h"
-#include "engine/core/Routine.h"
-#include "engine/render/EasingCurve.h"
-#include "engine/scene/TemplateRef.h"
+#include "engine/core.h"
+#include "engine/render.h"
+#include "engine/scene.h"
 
 namespace eng {
 class Animator;

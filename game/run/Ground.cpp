@@ -1,7 +1,8 @@
 #include "game/run/Ground.h"
 
-#include "engine/physics/Collider.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/physics.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
 #include "game/run/GameControl.h"
 #include "game/run/Player.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The scoring trigger in a platform's gap: the ball dropping in scores, bursts the platform,
 // starts the scroll, and removes this trigger's object so it scores once.
-#include "engine/core/Component.h"
+#include "engine/core.h"
 
 class Ground : public eng::Component {
 public:

@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
-#include "engine/scene/FieldCodec.h"
-#include "engine/scene/Instantiate.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
 #include "game/run/GameControl.h"
 
 ENG_REGISTER_COMPONENT(GroundPool, [](auto& t) {

@@ -5,10 +5,8 @@
 // waits for the drop.
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
-#include "engine/core/Math.h"
-#include "engine/scene/TemplateRef.h"
+#include "engine/core.h"
+#include "engine/scene.h"
 
 class GroundPool : public eng::Component {
 public:

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/scene/FieldCodec.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Slider.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/render.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 #include "game/run/GameControl.h"
 
 ENG_REGISTER_COMPONENT(LevelProgressBar, [](auto& t) {

@@ -7,8 +7,7 @@
 //
 // An optional marker (a small picture of the ball) is moved along the bar to the fill's end; it
 // takes the ball's own picture (the selected skin) on the first frame.
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
+#include "engine/core.h"
 
 namespace eng {
 class RectTransform;

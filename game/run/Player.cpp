@@ -2,16 +2,12 @@
 
 #include <string>
 
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Collision.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/render/Camera.h"
-#include "engine/render/DebugDraw.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/core.h"
+#include "engine/input.h"
+#include "engine/physics.h"
+#include "engine/reflect.h"
+#include "engine/render.h"
+#include "engine/scene.h"
 #include "game/pickups/AddPoint.h"
 #include "game/run/GameControl.h"
 #include "game/services/AudioManager.h"

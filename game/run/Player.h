@@ -4,9 +4,7 @@
 // Other components recognise the ball by this component on the touching collider's object.
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
-#include "engine/core/Math.h"
+#include "engine/core.h"
 
 namespace eng {
 class Collider;

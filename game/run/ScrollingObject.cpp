@@ -1,7 +1,8 @@
 #include "game/run/ScrollingObject.h"
 
-#include "engine/physics/Rigidbody.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/physics.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
 #include "game/run/GameControl.h"
 
 ENG_REGISTER_COMPONENT(ScrollingObject, [](auto&) {});

@@ -1,8 +1,7 @@
 #pragma once
 // Moves its scene object upward at the run's scroll speed once the ball has dropped; holds it
 // still before the first drop and while the ball is dead.
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
+#include "engine/core.h"
 
 namespace eng {
 class Rigidbody;

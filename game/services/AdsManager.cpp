@@ -3,11 +3,10 @@
 #include <optional>
 #include <utility>
 
-#include "engine/ads/AdGameId.h"
-#include "engine/ads/AdService.h"
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/ads.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
 #include "game/run/GameControl.h"
 #include "game/services/AudioManager.h"
 
@@ -31,7 +30,8 @@ void AdsManager::setDeploymentGameId(std::string gameId) { configuredGameId() = 
 
 const std::string& AdsManager::deploymentGameId() {
     auto& id = configuredGameId();
-    if (!id) id = eng::adGameIdFromSettings(eng::adEnvironment(), "");
+    // Configuration is the app's to read (App::start); the game never looks at the environment.
+    if (!id) id = eng::kDefaultAdGameId;
     return *id;
 }
 

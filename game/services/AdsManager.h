@@ -8,11 +8,8 @@
 // The service's reports arrive from AdService::update() on the main thread.
 #include <string>
 
-#include "engine/ads/AdListener.h"
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
-#include "engine/core/Instance.h"
-#include "engine/core/Routine.h"
+#include "engine/ads.h"
+#include "engine/core.h"
 
 namespace eng {
 class AdService;
@@ -45,7 +42,7 @@ public:
     void onAdsDidFinish(const std::string& placementId, eng::ShowResult result) override;
 
     // The game's identifier with the advertising service for this deployment. The app sets it
-    // at start-up from its settings; until then the environment (or the placeholder) is used.
+    // at start-up from the environment and its settings; until then the placeholder is used.
     static void setDeploymentGameId(std::string gameId);
     static const std::string& deploymentGameId();
 

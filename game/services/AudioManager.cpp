@@ -1,8 +1,8 @@
 #include "game/services/AudioManager.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
 
 eng::Instance<AudioManager> AudioManager::instance;
 

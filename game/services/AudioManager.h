@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Instance.h"
+#include "engine/core.h"
 #include "game/services/Sound.h"
 
 class AudioManager : public eng::Component {

@@ -1,7 +1,8 @@
 #include "game/services/BallSkin.h"
 
-#include "engine/render/SpriteRefField.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/reflect.h"
+#include "engine/render.h"
+#include "engine/scene.h"
 
 ENG_REGISTER_STRUCT(BallSkin, [](auto& t) {
     t.field("BallName", &BallSkin::BallName);

@@ -3,7 +3,7 @@
 // the preference store and the name by which the run recognises a scoring ability.
 #include <string>
 
-#include "engine/render/SpriteRef.h"
+#include "engine/render.h"
 
 struct BallSkin {
     std::string BallName;

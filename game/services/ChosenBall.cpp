@@ -1,7 +1,8 @@
 #include "game/services/ChosenBall.h"
 
-#include "engine/core/World.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
 
 eng::Instance<ChosenBall> ChosenBall::instance;
 

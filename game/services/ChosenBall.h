@@ -3,8 +3,7 @@
 // abilities) and image (the ball), the workshop overwrites it. The first holder created takes
 // `instance` and survives scene loads; copies brought by later loads of the menu scene remove
 // themselves at once.
-#include "engine/core/Component.h"
-#include "engine/core/Instance.h"
+#include "engine/core.h"
 #include "game/services/BallSkin.h"
 
 class ChosenBall : public eng::Component {

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
-#include "engine/prefs/PrefStore.h"
+#include "engine/core.h"
+#include "engine/prefs.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "game/services/Sound.h"
 
-#include "engine/audio/AudioClipField.h"
-#include "engine/scene/FieldCodec.h"
+#include "engine/audio.h"
+#include "engine/reflect.h"
+#include "engine/scene.h"
 
 ENG_REGISTER_STRUCT(Sound, [](auto& t) {
     t.field("name", &Sound::name);

@@ -4,10 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioGroup.h"
-#include "engine/audio/AudioSource.h"
-#include "engine/core/Handle.h"
+#include "engine/audio.h"
+#include "engine/core.h"
 
 struct Sound {
     std::string name;

@@ -2,8 +2,7 @@
 // The buy-with-coins button of the skin catalogue. The swiper sets which skin it sells; a press
 // takes the skin's price off the change-ball screen's coin label, stores the balance, and
 // unlocks (and selects) the skin, or shows the not-enough-coins notice.
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
+#include "engine/core.h"
 #include "game/workshop/ItemType.h"
 
 namespace eng {

@@ -2,12 +2,11 @@
 
 #include <cmath>
 
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
-#include "engine/render/Screen.h"
-#include "engine/scene/FieldCodec.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/render.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 #include "game/services/SavedProgress.h"
 #include "game/workshop/BuyUsingCoinButton.h"
 #include "game/workshop/GeneralNumber.h"

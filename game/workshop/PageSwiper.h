@@ -5,11 +5,8 @@
 // a shorter one glides back. After each turn it sets the catalogue's select and buy buttons for
 // the skin now shown. The arrow buttons turn the pages too (nextPage, previousPage), each
 // hidden at its end of the catalogue.
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
-#include "engine/core/Math.h"
-#include "engine/core/Routine.h"
-#include "engine/ui/PointerHandler.h"
+#include "engine/core.h"
+#include "engine/ui.h"
 
 namespace eng {
 class Text;

@@ -2,16 +2,11 @@
 
 #include <cmath>
 
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
-#include "engine/render/Screen.h"
-#include "engine/render/SpriteRefField.h"
-#include "engine/render/SpriteRenderer.h"
-#include "engine/scene/FieldCodec.h"
-#include "engine/scene/Instantiate.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
+#include "engine/core.h"
+#include "engine/reflect.h"
+#include "engine/render.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 #include "game/services/ChosenBall.h"
 #include "game/services/SavedProgress.h"
 #include "game/workshop/PageSwiper.h"

@@ -9,13 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Component.h"
-#include "engine/core/Handle.h"
-#include "engine/core/Instance.h"
-#include "engine/core/Math.h"
-#include "engine/core/Routine.h"
-#include "engine/render/SpriteRef.h"
-#include "engine/scene/TemplateRef.h"
+#include "engine/core.h"
+#include "engine/render.h"
+#include "engine/scene.h"
 #include "game/services/BallSkin.h"
 
 namespace eng {

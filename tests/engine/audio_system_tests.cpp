@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/Json.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioClipField.h"
 #include "engine/audio/AudioSource.h"

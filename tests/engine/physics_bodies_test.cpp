@@ -2,6 +2,7 @@
 // moves from code, child colliders joining a parent's body, mass and scene fields.
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/Json.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/LoadContext.h"
 #include "physics_fixture.h"

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/Json.h"
 #include "engine/render/EasingCurve.h"
 #include "engine/render/EasingCurveField.h"
 #include "engine/scene/LoadContext.h"

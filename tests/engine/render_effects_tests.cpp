@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/Json.h"
 #include "engine/core/World.h"
 #include "engine/render/Animator.h"
 #include "engine/render/ParticleEffect.h"

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/Json.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/LoadContext.h"
 #include "engine/ui/Button.h"

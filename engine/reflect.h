@@ -1,0 +1,17 @@
+#pragma once
+// Registering a component for scene files, as game code does it in the component's .cpp:
+//
+//   ENG_REGISTER_COMPONENT(Coin, [](auto& t) {
+//       t.field("value", &Coin::value);          // any type with a FieldCodec
+//       t.method("collect", &Coin::collect);     // void() or void(int), for button bindings
+//   });
+//
+// ENG_REGISTER_STRUCT and ENG_REGISTER_ENUM do the same for records and enumerations kept in
+// fields (Reflect.h lists the field types read out of the box). A custom field type brings a
+// FieldCodec<T> specialisation that reads a SceneValue. Only .cpp files include this header:
+// it holds the readers' templates, which no other header needs.
+#include "engine/scene.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/scene/LoadContext.h"
+#include "engine/scene/Reflect.h"
+#include "engine/scene/SceneValue.h"

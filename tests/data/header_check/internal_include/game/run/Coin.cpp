@@ -1,0 +1,2 @@
+#include "engine/scene.h"
+#include "engine/scene/FieldCodec.h"

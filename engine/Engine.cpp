@@ -83,16 +83,13 @@ std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& 
         p.position = input->pointerPosition();
         return p;
     });
-    w.addSystem(e->ui_.get());
-    w.setService<UiSystem>(e->ui_.get());
+    // UiSystem and SceneManager take their places as system and service in their constructors.
     if (e->renderSystem_) e->ui_->attach(*e->renderSystem_);
 
     e->physics_ = std::make_unique<PhysicsWorld>();
     e->physics_->install(w);
 
     e->scenes_ = std::make_unique<SceneManager>(w, config.assetRoot.empty() ? defaultAssetRoot() : config.assetRoot);
-    w.addSystem(e->scenes_.get());
-    w.setService<SceneManager>(e->scenes_.get());
 
     e->audio_ = config.headless ? AudioSystem::createRecording() : AudioSystem::createDevice();
     w.addSystem(e->audio_.get());

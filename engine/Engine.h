@@ -38,7 +38,6 @@ struct EngineConfig {
     std::string inputScript;      // headless input script; empty: no input
     uint64_t seed = 1;
     std::string adsMode;          // see parseAdMode; empty: normal
-    std::string adGameId = "0000000";
 };
 
 class Engine {

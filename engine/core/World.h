@@ -135,7 +135,6 @@ private:
         bool cancelled;
     };
     void createRecursive(SceneObject& o);
-    void enableRecursive(SceneObject& o);
     void disableRecursive(SceneObject& o, bool endRoutines);
     void startPending();
     void startRecursive(SceneObject& o);
@@ -147,7 +146,6 @@ private:
     void removeDestroyed();
     void removeDestroyedRecursive(std::vector<std::unique_ptr<SceneObject>>& list);
     void finalizeRemoval(SceneObject& o);
-    void stopRoutinesOfObject(const SceneObject& o);
     void markDestroyed(SceneObject& o);
     static void destroyHandle(Routine::Handle h);
 

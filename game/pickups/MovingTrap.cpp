@@ -15,15 +15,22 @@ ENG_REGISTER_COMPONENT(MovingTrap, [](auto& t) {
     t.field("rightScreenBoundary", &MovingTrap::rightScreenBoundary);
 });
 
-void MovingTrap::onSceneStart() {
+void MovingTrap::onSceneStart() { measureBoundaries(); }
+
+void MovingTrap::measureBoundaries() {
     eng::Camera* camera = eng::Camera::main(world());
     if (!camera) return;
-    const float width = static_cast<float>(camera->screenWidth());
-    leftScreenBoundary = camera->screenToWorld(eng::Vec2{0.0f, 0.0f}).x;
-    rightScreenBoundary = camera->screenToWorld(eng::Vec2{width, 0.0f}).x;
+    // The patrol turns at the play column's edges, where the walls stand.
+    const eng::Rect column = camera->column();
+    leftScreenBoundary = camera->screenToWorld(eng::Vec2{column.x, 0.0f}).x;
+    rightScreenBoundary = camera->screenToWorld(eng::Vec2{column.x + column.width, 0.0f}).x;
+    if (const eng::Screen* screen = world().service<eng::Screen>()) seenScreenChange_ = screen->changeCount;
 }
 
 void MovingTrap::onFrame() {
+    if (const eng::Screen* screen = world().service<eng::Screen>(); screen && screen->changeCount != seenScreenChange_) {
+        measureBoundaries();
+    }
     if (!movingTrap) return;
     const eng::Vec3 p = transform().position();
     const float dirX = patrolDirection(p.x, leftScreenBoundary, rightScreenBoundary, movingRight);

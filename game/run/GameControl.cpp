@@ -141,6 +141,7 @@ void GameControl::onCreate() {
     setFinishColliderPosition();
     setMinMaxIceFallingXPosition();
     setIceFallingSpawnYPosition();
+    if (const eng::Screen* screen = world().service<eng::Screen>()) seenScreenChange_ = screen->changeCount;
 }
 
 void GameControl::onSceneStart() {
@@ -160,6 +161,10 @@ void GameControl::onSceneStart() {
 }
 
 void GameControl::onFrame() {
+    if (const eng::Screen* screen = world().service<eng::Screen>(); screen && screen->changeCount != seenScreenChange_) {
+        seenScreenChange_ = screen->changeCount;
+        fitToScreen();
+    }
     distanceIncrease();
     if (gameWin) {
         auto* input = world().service<eng::Input>();
@@ -336,19 +341,39 @@ void GameControl::shieldDurationReduced() {
 void GameControl::setWallPosition() {
     eng::Camera* camera = eng::Camera::main(world());
     if (!camera) return;
-    const eng::Vec2 screen = screenSizeOf(world());
+    // The walls stand at the play column's edges (the whole screen on a phone).
+    const eng::Rect column = camera->column();
     if (eng::SceneObject* wall = wallLeft.get()) {
-        const float edge = camera->screenToWorld(eng::Vec2{0.0f, 0.0f}).x;
+        const float edge = camera->screenToWorld(eng::Vec2{column.x, 0.0f}).x;
         auto* box = wall->getComponent<eng::BoxCollider>();
         const float half = box ? 0.5f * box->size.x : 0.0f;
         wall->transform().setPosition(eng::Vec3{edge - half, wall->transform().position().y, 0.0f});
     }
     if (eng::SceneObject* wall = wallRight.get()) {
-        const float edge = camera->screenToWorld(eng::Vec2{screen.x, 0.0f}).x;
+        const float edge = camera->screenToWorld(eng::Vec2{column.x + column.width, 0.0f}).x;
         auto* box = wall->getComponent<eng::BoxCollider>();
         const float half = box ? 0.5f * box->size.x : 0.0f;
         wall->transform().setPosition(eng::Vec3{edge + half, wall->transform().position().y, 0.0f});
     }
+}
+
+void GameControl::fitToScreen() {
+    // The window changed size (a drag, full screen): the column may have narrowed or widened.
+    // The walls and the ice's lane follow at once; a ball the narrower column no longer holds is
+    // put back inside it first, or the wall would land on it and could push it out of the shaft.
+    // The finish trigger and the ice's height depend only on the camera's fixed height.
+    setWallPosition();
+    setMinMaxIceFallingXPosition();
+    eng::Rigidbody* body = player.get();
+    eng::Camera* camera = eng::Camera::main(world());
+    if (!body || !camera) return;
+    float radius = 0.0f;
+    if (auto* circle = body->getComponent<eng::CircleCollider>()) radius = circle->radius;
+    const float lo = minSpawnLocationX + radius;
+    const float hi = maxSpawnLocationX - radius;
+    eng::Transform& t = body->transform();
+    const eng::Vec3 p = t.position();
+    if (lo <= hi && (p.x < lo || p.x > hi)) t.setPosition(eng::Vec3{p.x < lo ? lo : hi, p.y, p.z});
 }
 
 void GameControl::setFinishColliderPosition() {
@@ -367,9 +392,9 @@ void GameControl::setFinishColliderPosition() {
 void GameControl::setMinMaxIceFallingXPosition() {
     eng::Camera* camera = eng::Camera::main(world());
     if (!camera) return;
-    const eng::Vec2 screen = screenSizeOf(world());
-    minSpawnLocationX = camera->screenToWorld(eng::Vec2{0.0f, 0.0f}).x;
-    maxSpawnLocationX = camera->screenToWorld(eng::Vec2{screen.x, 0.0f}).x;
+    const eng::Rect column = camera->column();
+    minSpawnLocationX = camera->screenToWorld(eng::Vec2{column.x, 0.0f}).x;
+    maxSpawnLocationX = camera->screenToWorld(eng::Vec2{column.x + column.width, 0.0f}).x;
 }
 
 void GameControl::setIceFallingSpawnYPosition() {

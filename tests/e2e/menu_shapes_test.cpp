@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/App.h"
@@ -59,8 +60,9 @@ bool isWithin(const eng::SceneObject* o, const eng::SceneObject* ancestor) {
 
 class Player {
 public:
-    Player(const fs::path& dir, Shape shape) : shape_(shape) {
+    Player(const fs::path& dir, Shape shape, std::optional<int> scene = {}) : shape_(shape) {
         app::Options o;
+        o.scene = scene;
         o.headless = true;
         o.dataDir = dir.string();
         o.frames = 1000000;
@@ -383,6 +385,11 @@ TEST_P(MenuShapes, TheDefeatScreenTheAdvertAndTheWinScreenAreWholeAndWork) {
     EXPECT_TRUE(p.visible("Canvas/WinScreen/LevelComplete/Panel"));
     p.checkScreen("win", "Canvas/WinScreen");
     p.tapAt({GetParam().w * 0.5f, GetParam().h * 0.3f});
+    ASSERT_TRUE(p.frameUntil([&] { return p.shown("Canvas/Loading"); }, 10));
+    EXPECT_TRUE(p.visible("Canvas/Loading/Bar"));
+    EXPECT_TRUE(p.visible("Canvas/Loading/Percent"));
+    EXPECT_TRUE(p.visible("Canvas/Loading/Emblem"));
+    p.shot("level-loading");
     EXPECT_TRUE(p.frameUntil([&] { return p.world().sceneName() == "Level 2"; }, 600));
 
     // Menu on the defeat screen leads back to the main menu.
@@ -391,6 +398,25 @@ TEST_P(MenuShapes, TheDefeatScreenTheAdvertAndTheWinScreenAreWholeAndWork) {
     GameControl::instance->playerDead({0.0f, 0.0f});
     p.frames(2);
     p.tap("Canvas/DefeatScreen/Menu");
+    EXPECT_TRUE(p.frameUntil([&] { return p.world().sceneName() == "Menu"; }, 600));
+}
+
+// After the last level the congratulations, with the trophy and the hand that says to tap,
+// are whole on the screen, and a tap leads to the menu.
+TEST_P(MenuShapes, TheLastLevelsCongratulationsAreWhole) {
+    Player p(scratch_.path(), GetParam(), 45);
+    ASSERT_TRUE(p.start());
+    p.frames(2 * kFadeFrames);
+    ASSERT_EQ(p.world().sceneName(), "Level 45");
+    ASSERT_TRUE(GameControl::instance);
+    GameControl::instance->playerWin(0.0f, 0.0f);
+    p.frames(2);
+    ASSERT_TRUE(p.shown("Canvas/WinScreen/GameComplete"));
+    for (const char* part : {"Panel", "Trophy", "Title", "Summary", "Coins", "Thanks", "Prompt", "Hand"}) {
+        EXPECT_TRUE(p.visible(std::string("Canvas/WinScreen/GameComplete/") + part)) << part;
+    }
+    p.shot("game-complete");
+    p.tapAt({GetParam().w * 0.5f, GetParam().h * 0.5f});
     EXPECT_TRUE(p.frameUntil([&] { return p.world().sceneName() == "Menu"; }, 600));
 }
 

@@ -461,7 +461,8 @@ void Renderer::updateTexture(Texture& texture, const uint32_t* rgba) {
     SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.native()), nullptr, rgba, texture.width() * 4);
 }
 
-std::shared_ptr<Texture> Renderer::loadImage(const std::string& path, int w, int h, std::string& error) {
+std::shared_ptr<Texture> Renderer::loadImage(const std::string& path, int w, int h, std::string& error,
+                                             bool nearest) {
     SDL_Surface* surface = nullptr;
     if (endsWithSvg(path)) {
         std::ifstream in(path, std::ios::binary);
@@ -493,7 +494,7 @@ std::shared_ptr<Texture> Renderer::loadImage(const std::string& path, int w, int
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_SetTextureScaleMode(t, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     auto tex = std::make_shared<Texture>(t, tw, th, alive_);
     tex->label = path;
     return tex;

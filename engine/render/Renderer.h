@@ -70,8 +70,10 @@ public:
     // Replaces all the pixels of a texture made by createTexture (its width x height).
     void updateTexture(Texture& texture, const uint32_t* rgbaPixels);
     // PNG/JPG at their size; SVG rasterised to fit width x height (aspect kept; 0 = natural).
+    // nearest: sampled texel for texel, for a texture only ever drawn at its own size on whole
+    // pixels; otherwise filtered linearly, for what is drawn scaled or rotated.
     std::shared_ptr<Texture> loadImage(const std::string& path, int width, int height,
-                                       std::string& error);
+                                       std::string& error, bool nearest = false);
     SpriteCache& sprites() { return *sprites_; }
     TextRenderer& text() { return *text_; }
 

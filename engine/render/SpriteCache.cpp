@@ -27,6 +27,14 @@ SpriteCache::SpriteCache(Renderer& renderer) : renderer_(renderer) {}
 SpriteCache::~SpriteCache() = default;
 
 Sprite SpriteCache::get(const SpriteRef& ref, int pixelWidth, int pixelHeight) {
+    return lookup(ref, pixelWidth, pixelHeight, false);
+}
+
+Sprite SpriteCache::getExact(const SpriteRef& ref, int pixelWidth, int pixelHeight) {
+    return lookup(ref, pixelWidth, pixelHeight, isSvg(ref.path));
+}
+
+Sprite SpriteCache::lookup(const SpriteRef& ref, int pixelWidth, int pixelHeight, bool nearest) {
     Sprite sprite;
     sprite.naturalSize = ref.naturalSize;
     sprite.border = ref.border;
@@ -37,13 +45,13 @@ Sprite SpriteCache::get(const SpriteRef& ref, int pixelWidth, int pixelHeight) {
     key_.assign(ref.path);
     if (svg) {
         char size[32];
-        std::snprintf(size, sizeof size, "#%dx%d", pixelWidth, pixelHeight);
+        std::snprintf(size, sizeof size, nearest ? "#%dx%d=" : "#%dx%d", pixelWidth, pixelHeight);
         key_ += size;
     }
     auto it = entries_.find(key_);
     if (it == entries_.end()) {
         std::string error;
-        auto tex = svg ? renderer_.loadImage(ref.path, pixelWidth, pixelHeight, error)
+        auto tex = svg ? renderer_.loadImage(ref.path, pixelWidth, pixelHeight, error, nearest)
                        : renderer_.loadImage(ref.path, 0, 0, error);
         if (!tex) {
             failed_[ref.path] = true;

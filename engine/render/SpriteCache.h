@@ -27,6 +27,9 @@ public:
     // The image rasterised to fit inside pixelWidth x pixelHeight, aspect kept (SVG), or loaded
     // at its own size (bitmaps). A failed load logs once per path and returns an invalid Sprite.
     Sprite get(const SpriteRef& ref, int pixelWidth, int pixelHeight);
+    // An SVG rasterised at exactly pixelWidth x pixelHeight's fit, to be drawn at that size on
+    // whole pixels: sampled nearest (a texture of its own, apart from the filtered ones).
+    Sprite getExact(const SpriteRef& ref, int pixelWidth, int pixelHeight);
     // The image at its natural size times `scale` (texture pixels per design pixel).
     Sprite getScaled(const SpriteRef& ref, float scale);
     Sprite getScaled(const std::string& path, float scale);
@@ -40,6 +43,7 @@ public:
     uint64_t loads() const { return loads_; }
 
 private:
+    Sprite lookup(const SpriteRef& ref, int pixelWidth, int pixelHeight, bool nearest);
     struct Entry {
         std::shared_ptr<Texture> texture;
         uint64_t lastUsed = 0;

@@ -90,11 +90,22 @@ int SpriteRenderer::draw(const WorldView& view) {
 
     // Texture pixels per design pixel: the on-screen size along the less stretched axis, so a
     // slab stretched sideways is rasterised for its height and stretched along its length.
+    bool exact = false;
     if (sprite.naturalSize.x > 0.0f && sprite.naturalSize.y > 0.0f) {
         const float k = std::min(absPx.x / sprite.naturalSize.x, absPx.y / sprite.naturalSize.y);
-        const float q = quantizeScale(k);
-        if (!resolved_.valid() || q != resolvedScale_ || !(resolvedRef_ == sprite)) {
-            resolved_ = view.sprites->getScaled(sprite, q);
+        if (lastPx_.x >= 0.0f && (absPx.x != lastPx_.x || absPx.y != lastPx_.y)) sizeChanged_ = true;
+        lastPx_ = absPx;
+        // Drawn upright at a size that holds still and keeps the art's aspect: rasterised at
+        // that very size and drawn texel for texel. A size that animates snaps to steps of an
+        // eighth of an octave instead (about 9%), so it reuses the few textures it has.
+        const int w = int(std::lround(absPx.x)), h = int(std::lround(absPx.y));
+        const float ka = absPx.x / sprite.naturalSize.x, kb = absPx.y / sprite.naturalSize.y;
+        exact = !sizeChanged_ && sprite.border.empty() && std::fmod(transform().rotation(), 360.0f) == 0.0f &&
+                std::fabs(ka - kb) * std::max(sprite.naturalSize.x, sprite.naturalSize.y) < 0.75f &&
+                w <= 4096 && h <= 4096;
+        const float q = exact ? k : quantizeScale(k);
+        if (!resolved_.valid() || q != resolvedScale_ || exact != resolvedExact_ || !(resolvedRef_ == sprite)) {
+            resolved_ = exact ? view.sprites->getExact(sprite, w, h) : view.sprites->getScaled(sprite, q);
             // The copy keeps its buffer from draw to draw; grown with room to spare, so a
             // pooled object that comes back with another sprite does not allocate each time.
             if (resolvedRef_.path.capacity() < sprite.path.size()) {
@@ -102,6 +113,7 @@ int SpriteRenderer::draw(const WorldView& view) {
             }
             resolvedRef_ = sprite;
             resolvedScale_ = q;
+            resolvedExact_ = exact;
         }
     }
     if (!resolved_.valid()) return 0;
@@ -109,6 +121,13 @@ int SpriteRenderer::draw(const WorldView& view) {
     Quad quad;
     quad.position = at;
     quad.size = absPx;
+    if (exact && resolved_.texture && std::fabs(float(resolved_.texture->width()) - absPx.x) <= 1.0f &&
+        std::fabs(float(resolved_.texture->height()) - absPx.y) <= 1.0f) {
+        // Texel for texel: the quad is the texture's own size, its corner on a whole pixel.
+        quad.size = {float(resolved_.texture->width()), float(resolved_.texture->height())};
+        const Vec2 lo{at.x - pivot.x * quad.size.x, at.y - pivot.y * quad.size.y};
+        quad.position = {std::round(lo.x) + pivot.x * quad.size.x, std::round(lo.y) + pivot.y * quad.size.y};
+    }
     quad.pivot = pivot;
     quad.rotation = transform().rotation();
     quad.color = color;

@@ -52,6 +52,9 @@ private:
     Sprite resolved_;     // texture for the current density
     SpriteRef resolvedRef_;
     float resolvedScale_ = 0.0f;
+    bool resolvedExact_ = false;  // resolved_ is rasterised at the size drawn, sampled nearest
+    bool sizeChanged_ = false;    // its on-screen size has changed: it animates, draw it filtered
+    Vec2 lastPx_{-1.0f, -1.0f};
 };
 
 }  // namespace eng

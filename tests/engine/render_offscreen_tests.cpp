@@ -233,16 +233,22 @@ TEST_F(OffscreenScene, OffscreenSpritesAreCulled) {
     EXPECT_EQ(render->stats().sprites, 1);
 }
 
+// A sprite whose size holds still is rasterised at exactly the size it is drawn at; once its size
+// has changed, it draws from textures snapped to steps of about 9%, so small changes keep them.
 TEST_F(OffscreenScene, DensityChangesRasteriseAgainOnlyWhenNotable) {
     addSprite("red_square.svg", {0, 0, 0});
     draw();
     const auto loads = window->renderer().sprites().loads();
-    cam->orthographicSize = 4.95f;  // 1% denser: the texture is kept
-    draw();
-    EXPECT_EQ(window->renderer().sprites().loads(), loads);
-    cam->orthographicSize = 2.5f;  // twice as dense: a sharper texture
+    ASSERT_EQ(window->renderer().sprites().size(), 1u);
+    cam->orthographicSize = 4.95f;  // 1% denser: from now on a snapped texture
     draw();
     EXPECT_EQ(window->renderer().sprites().loads(), loads + 1);
+    cam->orthographicSize = 4.90f;  // 1% more: the snapped texture is kept
+    draw();
+    EXPECT_EQ(window->renderer().sprites().loads(), loads + 1);
+    cam->orthographicSize = 2.5f;  // twice as dense: a sharper texture
+    draw();
+    EXPECT_EQ(window->renderer().sprites().loads(), loads + 2);
     // Still one unit wide, now 192 pixels.
     EXPECT_TRUE(colorNear(at({0.48f, 0}), Color(1, 0, 0)));
     EXPECT_TRUE(colorNear(at({0.53f, 0}), kBackground));

@@ -12,6 +12,7 @@
 #include "app/GameReport.h"
 #include "app/SaveStress.h"
 #include "app/StateHash.h"
+#include "app/WebLoop.h"
 #include "app/bot/BotPilot.h"
 #include "engine/ads.h"
 #include "engine/audio.h"
@@ -169,21 +170,39 @@ bool App::start(std::string& error) {
     return true;
 }
 
+void App::setSuspended(bool suspended) {
+    if (suspended == suspended_) return;
+    suspended_ = suspended;
+    if (suspended) {
+        engine_->audio().pauseAll();
+    } else {
+        engine_->audio().resumeAll();
+        lastTime_ = nextFrameAt_ = eng::monotonicSeconds();  // the time away does not count
+    }
+}
+
+bool App::frameDue(double now) {
+    const int fps = engine_->world().time().targetFrameRate;
+    if (fps <= 0) return true;
+    const double period = 1.0 / fps;
+    // Display intervals jitter: a call up to a quarter of a frame early is on time. At 120 Hz
+    // every other call runs a frame; at 90 or 144 Hz the frames still average the game's rate.
+    if (now < nextFrameAt_ - period * 0.25) return false;
+    nextFrameAt_ += period;
+    if (nextFrameAt_ < now) nextFrameAt_ = now + period;  // fell behind: no catching up
+    return true;
+}
+
 bool App::step() {
+    // Before the events, so that a key pressed between two frames waits for the next one.
+    if (pacedByDisplay_ && !suspended_ && !frameDue(eng::monotonicSeconds())) return !quit_;
     eng::PlatformEvents ev = eng::pumpEvents(*engine_);
     if (ev.quit) quit_ = true;
-    if (ev.suspended && !suspended_) {
-        suspended_ = true;
-        engine_->audio().pauseAll();
-    }
-    if (ev.resumed && suspended_) {
-        suspended_ = false;
-        engine_->audio().resumeAll();
-        lastTime_ = eng::monotonicSeconds();  // the time away does not count
-    }
+    if (ev.suspended) setSuspended(true);
+    if (ev.resumed) setSuspended(false);
     if (quit_) return false;
     if (suspended_) {
-        eng::sleepSeconds(0.05);
+        if (!pacedByDisplay_) eng::sleepSeconds(0.05);
         return true;
     }
 
@@ -214,7 +233,7 @@ bool App::step() {
     const double frameEnd = eng::monotonicSeconds();
     wholeFrameMs_.add(static_cast<float>((frameEnd - now) * 1000.0));
     if (startupMs_ < 0.0) startupMs_ = (frameEnd - startEntry_) * 1000.0;
-    if (!options_.headless) {
+    if (!options_.headless && !pacedByDisplay_) {
         // Cap the loop to the game's requested frame rate.
         const int fps = engine_->world().time().targetFrameRate;
         if (fps > 0) {
@@ -349,6 +368,11 @@ int runMain(const std::vector<std::string>& args) {
         return 2;
     }
     if (parsed.options.stressSaves) return runSaveStress(parsed.options);
+#ifdef __EMSCRIPTEN__
+    // In a browser the page's animation frames drive the game (app/WebLoop.cpp); headless runs
+    // go on below as everywhere.
+    if (!parsed.options.headless) return runInBrowser(parsed.options);
+#endif
     App app(parsed.options);
     std::string error;
     if (!app.start(error)) {

@@ -40,6 +40,13 @@ public:
     int run();
     // One frame: events, update, render. False once the app should stop.
     bool step();
+    // Pauses the game and its sounds (the window lost focus or was minimised, the page was
+    // hidden) or resumes them; the time away does not count.
+    void setSuspended(bool suspended);
+    // The caller calls step() at the display's rate (a browser's animation frames) and must
+    // not be made to wait: step() then runs a frame only when the game's frame rate is due
+    // one, instead of sleeping to the frame-rate cap.
+    void setPacedByDisplay(bool paced) { pacedByDisplay_ = paced; }
 
     eng::Engine& engine() { return *engine_; }
     // The built-in player when --bot was given, else null.
@@ -51,6 +58,7 @@ public:
 
 private:
     bool finishFrameLimits();
+    bool frameDue(double now);
 
     Options options_;
     DataFolderLock folderLock_;  // held for the whole run, released after the engine is gone
@@ -73,6 +81,8 @@ private:
     bool quit_ = false;
     bool badArgument_ = false;
     double lastTime_ = 0.0;
+    bool pacedByDisplay_ = false;
+    double nextFrameAt_ = 0.0;  // when paced by the display: the next frame's due time
 };
 
 // main() in a function, for tests: parses, runs, returns the exit code (2 for a bad argument).

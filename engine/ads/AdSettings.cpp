@@ -1,11 +1,12 @@
 #include "engine/ads/AdSettings.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string_view>
+
+#include "engine/core/ParseFloat.h"
 
 namespace eng {
 namespace {
@@ -44,12 +45,8 @@ std::optional<AdMode> modeNamed(const std::string& word) {
 // A number of seconds: finite, 0 or more, and nothing else in the text.
 std::optional<float> parseSeconds(std::string_view text) {
     text = trim(text);
-    float value = 0.0f;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(value) || value < 0.0f) {
-        return std::nullopt;
-    }
+    const std::optional<float> value = parseWholeFloat(text);
+    if (!value || !std::isfinite(*value) || *value < 0.0f) return std::nullopt;
     return value;
 }
 

@@ -2,7 +2,13 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define DS_AL_LOOPBACK 1
+#else
+// An OpenAL without the extensions header (Emscripten's, on Web Audio) has no loopback devices.
+#define DS_AL_LOOPBACK 0
+#endif
 
 #include <unordered_map>
 #include <unordered_set>
@@ -22,7 +28,7 @@ struct OpenAlBackend::Impl {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     bool loopback = false;
-    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+    void (*renderSamples)(ALCdevice*, ALCvoid*, ALCsizei) = nullptr;
     std::string name;
 
     struct Buffer {
@@ -113,6 +119,11 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open(std::string& error,
 }
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate, std::string& error) {
+#if !DS_AL_LOOPBACK
+    (void)sampleRate;
+    error = "this OpenAL has no loopback devices (no ALC_SOFT_loopback)";
+    return nullptr;
+#else
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         error = "OpenAL has no loopback devices (ALC_SOFT_loopback)";
         return nullptr;
@@ -153,6 +164,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate, std::
     impl->renderSamples = render;
     impl->name = "loopback";
     return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(impl)));
+#endif
 }
 
 VoiceId OpenAlBackend::createVoice() {

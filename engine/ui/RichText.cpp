@@ -4,6 +4,8 @@
 #include <charconv>
 #include <optional>
 
+#include "engine/core/ParseFloat.h"
+
 namespace eng {
 
 namespace {
@@ -44,11 +46,8 @@ std::optional<Color> parseColorValue(std::string_view v) {
 
 std::optional<float> parseSizeValue(std::string_view v) {
     if (v.empty()) return std::nullopt;
-    float f = 0.0f;
-    auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), f);
-    if (ec != std::errc() || p != v.data() + v.size() || !(f > 0.0f) || f > 1000.0f) {
-        return std::nullopt;
-    }
+    const std::optional<float> f = parseWholeFloat(v);
+    if (!f || !(*f > 0.0f) || *f > 1000.0f) return std::nullopt;
     return f;
 }
 

@@ -1,4 +1,8 @@
-# Every dependency is a Debian package (scripts/setup installs them).
+# Every dependency is a Debian package (scripts/setup installs them); the web build has its own.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/Web.cmake)
+  return()
+endif()
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_image REQUIRED CONFIG)
 find_package(SDL2_ttf REQUIRED CONFIG)

@@ -9,6 +9,16 @@ if(DS_SANITIZE)
   target_link_options(ds_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(EMSCRIPTEN)
+  # The web build (scripts/web): exceptions on (Emscripten leaves them off, and the game catches
+  # its parse errors), Emscripten's SDL 1 emulation off (SDL2 is built from Debian's sources),
+  # and <coroutine> for Emscripten's libc++ (scripts/web writes it). Set for every compile and
+  # link, so the coroutine check below sees them too.
+  string(APPEND CMAKE_CXX_FLAGS " -fexceptions -sUSE_SDL=0 -isystem ${DS_WEB_DEPS}/prefix/compat")
+  string(APPEND CMAKE_C_FLAGS " -sUSE_SDL=0")
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -fexceptions -sUSE_SDL=0")
+endif()
+
 # g++ 12.2 miscompiles eagerly started coroutines with parameters; refuse a compiler that does.
 try_run(DS_CORO_RUN DS_CORO_COMPILE
   SOURCES "${CMAKE_SOURCE_DIR}/cmake/coroutine_check.cpp"

@@ -32,6 +32,10 @@ file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/web-include")
 file(CREATE_LINK "${DS_NLOHMANN_DIR}/nlohmann" "${CMAKE_BINARY_DIR}/web-include/nlohmann" SYMBOLIC)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${CMAKE_BINARY_DIR}/web-include")
 add_library(Threads::Threads INTERFACE IMPORTED)
+# libvorbisenc, under the name pkg-config gives it in the native build (tools/synth).
+add_library(PkgConfig::VORBISENC INTERFACE IMPORTED)
+set_target_properties(PkgConfig::VORBISENC PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${DS_WEB_PREFIX}/include"
+  INTERFACE_LINK_LIBRARIES "${DS_WEB_PREFIX}/lib/libvorbisenc.a;${DS_WEB_PREFIX}/lib/libvorbis.a;${DS_WEB_PREFIX}/lib/libogg.a")
 find_path(STB_INCLUDE_DIR stb_vorbis.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
 # The fonts are packed into the page's data at /fonts (see app/web/).

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "engine/audio/WavCodec.h"
 #include "engine/core/Log.h"
@@ -169,7 +170,13 @@ std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::string& path, const std
 void AudioClip::prefetch(std::shared_ptr<const AudioClip> clip) {
     if (!clip || clip->samplesLoaded() || clip->prefetching_.exchange(true)) return;
     // The thread holds its own reference, so the clip outlives the decoding.
-    std::thread([clip = std::move(clip)] { (void)clip->samples(); }).detach();
+    try {
+        std::thread([clip] { (void)clip->samples(); }).detach();
+    } catch (const std::system_error&) {
+        // No threads here (the web build: a page without shared memory): decoded in this
+        // frame, which runs long once.
+        (void)clip->samples();
+    }
 }
 
 }  // namespace eng

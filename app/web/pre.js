@@ -5,11 +5,11 @@
 var dsWeb = { flushes: 0, flushMs: 0, storageError: null, persisted: null, ended: false };
 window['dsWeb'] = dsWeb;
 
-// The command line: the data folder and the assets inside the page's file system, then what the
-// address adds (?args=--bot or ?args=--scene,3 for instance).
+// The command line: the data folder inside the page's file system, then what the address adds
+// (?args=--bot or ?args=--scene,3 for instance).
 (function () {
   var extra = new URLSearchParams(location.search).get('args');
-  Module['arguments'] = ['--data-dir', '/save', '--assets', '/assets']
+  Module['arguments'] = ['--data-dir', '/save']
     .concat(extra ? extra.split(',').filter(function (a) { return a.length > 0; }) : []);
 })();
 

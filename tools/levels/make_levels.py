@@ -659,6 +659,13 @@ def button(name, label, color_sprite, target, comp, method, pos, icon=None, widt
               kids)
 
 
+def end_panel(pos, size):
+    # The card drawn twice over itself: nearly opaque, so the level title or the tutorial behind
+    # the defeat and win screens does not show through their text.
+    return ui("Panel", [rect((0.5, 0.5), None, (0.5, 0.5), pos, size), image("sprites/ui/panel_dark.svg")],
+              [ui("Backing", [stretch(), image("sprites/ui/panel_dark.svg")])])
+
+
 def defeat_screen():
     # The column fits a 900 x 900 square, the least a 1080 x 1920 canvas matched halfway between
     # width and height leaves at 21:9 either way; ColumnLayout closes it up once the revive is
@@ -674,7 +681,7 @@ def defeat_screen():
     return ui("DefeatScreen", [stretch(), image(None, "#0B1233B0", raycast=True),
                                {"type": "ColumnLayout", "items": [base + n for n in column],
                                 "spacing": 26, "panel": base + "Panel", "padding": 56}], [
-        ui("Panel", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 0), (900, 866)), image("sprites/ui/panel_dark.svg")]),
+        end_panel((0, 0), (900, 866)),
         ui("Title", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 0), (820, 130)), text("Ouch!", 100)]),
         ui("Hint", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 0), (820, 70)),
                     text("Your coins are safe in the bank.", 42, "#C9D2FF", bold=False)]),
@@ -697,7 +704,7 @@ def win_screen():
                                 {"property": "alpha", "keys": [[0, 1], [0.5, 0.55], [1, 1]]}]}])]
 
     level_complete = ui("LevelComplete", [stretch()], [
-        ui("Panel", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 130), (900, 580)), image("sprites/ui/panel_dark.svg")]),
+        end_panel((0, 130), (900, 580)),
         ui("Title", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 280), (860, 150)), text("Level {level} complete!", 84)]),
         ui("Coins", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 150), (860, 90)),
                      text("+{score} coins banked", 50, COIN)]),
@@ -705,7 +712,7 @@ def win_screen():
     # Both panels keep within 900 x 940 canvas units, whole at every shape from 9:21 to 21:9.
     game_complete = ui("GameComplete", [stretch()], [
         ui("Dim", [stretch(), image(None, "#0B123370")]),
-        ui("Panel", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 40), (900, 820)), image("sprites/ui/panel_dark.svg")]),
+        end_panel((0, 40), (900, 820)),
         ui("Trophy", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 330), (220, 244)), image("sprites/ui/trophy.svg")]),
         ui("Title", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 140), (860, 130)), text("You did it!", 96, COIN)]),
         ui("Summary", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 40), (860, 80)),

@@ -3,6 +3,7 @@
 #include "engine/physics.h"
 #include "engine/reflect.h"
 #include "engine/scene.h"
+#include "game/run/DropStreak.h"
 #include "game/run/GameControl.h"
 #include "game/run/Player.h"
 
@@ -14,6 +15,9 @@ void Ground::onTriggerEnter(eng::Collider& other) {
     if (!gc) return;
     gc->playerFall = true;
     gc->PlayerScored(score);
+    // The ball's streak of drops hears of it here: the platform is gone before the ball's own
+    // side of the contact would be told.
+    if (auto* streak = other.sceneObject().getComponent<DropStreak>()) streak->dropped();
     const eng::Vec3 p = transform().position();
     gc->createGroundParticle(p.x + 1.5f, p.y);
     gc->createGroundParticle(p.x - 1.5f, p.y);

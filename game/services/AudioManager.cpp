@@ -56,6 +56,14 @@ void AudioManager::Play(const std::string& sound) {
     s->source->play();
 }
 
+void AudioManager::PlayAtPitch(const std::string& sound, float pitch) {
+    Sound* s = lookup(sound);
+    if (!s || !s->source) return;
+    s->source->volume = s->volume;
+    s->source->pitch = s->pitch * pitch;
+    s->source->play();
+}
+
 void AudioManager::Stop(const std::string& sound) {
     Sound* s = lookup(sound);
     if (s && s->source) s->source->stop();

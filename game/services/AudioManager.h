@@ -21,6 +21,9 @@ public:
 
     // Restarts the sound with a slightly varied volume and pitch.
     void Play(const std::string& sound);
+    // Restarts the sound at its own volume and pitch times `pitch`, without variance: for
+    // sounds whose pitch tells something (a streak that climbs).
+    void PlayAtPitch(const std::string& sound, float pitch);
     void Stop(const std::string& sound);
     // Stops every sound, effects included.
     void StopAllSong();

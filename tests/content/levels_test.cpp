@@ -59,7 +59,7 @@ constexpr float kFinishRaise = 8.69f;  // one 10-unit screen less 1.31, as the r
 
 const std::vector<std::string> kSoundNames = {
     "Main Menu",    "Theme",  "Theme Music Garden", "Theme Music Night", "Coin Collect", "Power Up Collect",
-    "Ice Breaking", "Bounce", "Player Death",       "Win Sound",         "Button Click"};
+    "Ice Breaking", "Bounce", "Player Death",       "Win Sound",         "Button Click", "Drop Streak"};
 
 int warningsAndErrors(const eng::LogCapture& log) {
     return log.count(eng::LogLevel::Warning) + log.count(eng::LogLevel::Error);

@@ -125,7 +125,7 @@ TEST_F(MenuContent, EveryButtonDoesSomethingAndTheProcessWideHoldersAreThere) {
                                          "Theme Music Night"};
     const std::set<std::string> effects = {"Coin Collect", "Power Up Collect", "Ice Breaking",
                                            "Bounce",       "Player Death",     "Win Sound",
-                                           "Button Click"};
+                                           "Button Click", "Drop Streak"};
     EXPECT_EQ(sounds.size(), music.size() + effects.size()) << "a sound listed twice or extra";
     for (const std::string& name : music) {
         ASSERT_TRUE(sounds.count(name)) << name;

@@ -59,7 +59,7 @@ inline const std::vector<std::string>& soundNames() {
         "Main Menu",         "Theme",        "Theme Music Garden",
         "Theme Music Night", "Coin Collect", "Power Up Collect",
         "Ice Breaking",      "Bounce",       "Player Death",
-        "Win Sound",         "Button Click"};
+        "Win Sound",         "Button Click", "Drop Streak"};
     return names;
 }
 

@@ -377,6 +377,7 @@ SOUNDS = [
     ("Power Up Collect", False, "Effects", 0.8),
     ("Ice Breaking", False, "Effects", 0.8),
     ("Bounce", False, "Effects", 0.45),
+    ("Drop Streak", False, "Effects", 0.7),
     ("Player Death", False, "Effects", 0.9),
     ("Win Sound", False, "Effects", 0.9),
     ("Button Click", False, "Effects", 0.7),
@@ -486,6 +487,7 @@ def write_templates():
                                                speed=(1.2, 2.6), gravity=0, spin=120))
     write("templates/fx_ice_break.json", particle("Ice Break", 14, "#FFFFFF", "#BFF3FF00", shard,
                                                   speed=(1.5, 3.5), size=(0.24, 0.08), gravity=-8, spin=540))
+    write_feel_templates()
     write("templates/fx_dead.json", particle("Ball Burst", 22, "#FFFFFF", "#FF4D6D00", dot,
                                              speed=(2.0, 5.0), life=(0.5, 1.0), size=(0.28, 0.0), gravity=-6))
 
@@ -569,6 +571,29 @@ def write_templates():
             sprite("sprites/hazards/ice_shard.svg", order=6)],
         "children": [{"name": "Frost Trail", "position": [0, -2.3], "scale": [0.4, 2.4],
                       "components": [sprite("sprites/pickups/glow.svg", ICE + "66", order=0)]}]}})
+
+
+# ---------------------------------------------------------------------------------------------
+# The feel of a run: what the ball's streak of drops shows (see DropStreak). Kept apart from the
+# level layout above.
+
+STREAK = "#FFE14D"
+
+
+def write_feel_templates():
+    write("templates/fx_streak.json", particle("Streak Burst", 18, STREAK, "#FF8A3D00",
+                                               "sprites/particles/particle_spark.svg",
+                                               speed=(2.0, 4.2), life=(0.3, 0.6), size=(0.24, 0.04),
+                                               gravity=-2.0, spin=360))
+
+
+def drop_streak_component():
+    return {"type": "DropStreak", "label": "Canvas/Streak", "burst": "templates/fx_streak.json"}
+
+
+def streak_label():
+    return ui("Streak", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 0), (260, 120)),
+                         text("x2", 84, STREAK)], active=False)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -824,6 +849,7 @@ def level_scene(lv):
             {"type": "CircleCollider", "radius": BALL_R, "friction": 0.1},
             sprite("sprites/balls/ball_normal.svg", order=10),
             {"type": "Player", "radiusMagnet": 1.6, "layerMagnet": 1 << COIN_LAYER, "playerSprite": "Player/Ball"},
+            drop_streak_component(),
             {"type": "Animator", "enabled": False, "loop": True, "tracks": [
                 {"property": "alpha", "keys": [[0, 1], [0.12, 0.2], [0.24, 1]]}]}],
         "children": ball_kids}]})
@@ -879,7 +905,7 @@ def level_scene(lv):
                         "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.0, 1.0]},
                                        {"type": "TutorialActivator", "tutorialText": "Canvas/Tutorial"}]})
 
-    canvas_kids = [hud(n)]
+    canvas_kids = [hud(n), streak_label()]
     if lv["tutorial"]:
         canvas_kids.append(ui("Tutorial", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 120), (900, 300)),
                                            text("Hold your finger left or right of the ball to roll it.\n"

@@ -51,6 +51,7 @@ SOUNDS = [
     ("Power Up Collect", 0.8, False),
     ("Ice Breaking", 0.8, False),
     ("Bounce", 0.6, False),
+    ("Drop Streak", 0.7, False),
     ("Player Death", 0.85, False),
     ("Win Sound", 0.85, False),
     ("Button Click", 0.7, False),

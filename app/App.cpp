@@ -176,7 +176,7 @@ void App::setSuspended(bool suspended) {
     if (suspended) {
         engine_->audio().pauseAll();
     } else {
-        engine_->audio().resumeAll();
+        if (!unfocused_) engine_->audio().resumeAll();
         lastTime_ = nextFrameAt_ = eng::monotonicSeconds();  // the time away does not count
     }
 }
@@ -200,6 +200,16 @@ bool App::step() {
     if (ev.quit) quit_ = true;
     if (ev.suspended) setSuspended(true);
     if (ev.resumed) setSuspended(false);
+    // In the background but still on screen: the sounds stop and the frames go on, so a level
+    // can show its pause panel (it pauses itself on the focus loss and waits for Resume).
+    if (ev.focusLost && !unfocused_) {
+        unfocused_ = true;
+        engine_->audio().pauseAll();
+    }
+    if (ev.focusGained && unfocused_) {
+        unfocused_ = false;
+        if (!suspended_) engine_->audio().resumeAll();
+    }
     if (quit_) return false;
     if (suspended_) {
         if (!pacedByDisplay_) eng::sleepSeconds(0.05);

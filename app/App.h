@@ -78,6 +78,7 @@ private:
     uint64_t swapsSeen_ = 0;
     long framesRun_ = 0;
     bool suspended_ = false;
+    bool unfocused_ = false;
     bool quit_ = false;
     bool badArgument_ = false;
     double lastTime_ = 0.0;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core.h"
+#include "engine/physics.h"
 #include "engine/render.h"
 #include "game/run/GameControl.h"
 #include "game/run/Ground.h"
@@ -101,6 +102,13 @@ void addGameReport(eng::World& world, nlohmann::json& report) {
     report["enterFinishCollider"] = gc->enterFinishCollider;
     report["score"] = gc->currentScore();
     report["distance"] = gc->currentDistance();
+    // Where the ball is, so a run that lost it shows where it went.
+    if (const eng::Rigidbody* body = gc->player.get()) {
+        const eng::Vec3 p = body->transform().position();
+        const eng::Vec2 v = body->velocity();
+        report["ball"] = {{"x", p.x}, {"y", p.y}, {"vx", v.x}, {"vy", v.y}};
+    }
+    if (const eng::SceneObject* finish = gc->finishGround.get()) report["finishY"] = finish->transform().position().y;
 }
 
 void addGameReport(eng::World& world, const RunWatch& watch, nlohmann::json& report) {

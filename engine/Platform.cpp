@@ -22,10 +22,10 @@ PlatformEvents pumpEvents(Engine& engine) {
         if (event.type == SDL_QUIT) out.quit = true;
         switch (window->handleEvent(&event)) {
             case WindowEvent::CloseRequested: out.quit = true; break;
-            case WindowEvent::Minimized:
-            case WindowEvent::FocusLost: out.suspended = true; out.resumed = false; break;
-            case WindowEvent::Restored:
-            case WindowEvent::FocusGained: out.resumed = true; out.suspended = false; break;
+            case WindowEvent::Minimized: out.suspended = true; out.resumed = false; break;
+            case WindowEvent::Restored: out.resumed = true; out.suspended = false; break;
+            case WindowEvent::FocusLost: out.focusLost = true; out.focusGained = false; break;
+            case WindowEvent::FocusGained: out.focusGained = true; out.focusLost = false; break;
             case WindowEvent::Resized: out.resized = true; break;
             case WindowEvent::None: break;
         }

@@ -9,8 +9,10 @@ class Engine;
 
 struct PlatformEvents {
     bool quit = false;          // the window was closed (or the system asked us to quit)
-    bool suspended = false;     // minimised or lost focus: stop advancing frames
-    bool resumed = false;       // back in front
+    bool suspended = false;     // minimised: stop advancing frames
+    bool resumed = false;       // shown again
+    bool focusLost = false;     // in the background but visible: frames go on (a level pauses
+    bool focusGained = false;   // itself and shows it, see Screen::focusLosses)
     bool resized = false;
 };
 

@@ -9,6 +9,9 @@ struct Screen {
     int height = 960;
     // Bumped whenever the size changes, so caches that depend on the density can notice.
     unsigned changeCount = 0;
+    // Bumped whenever the window loses the focus or is minimised, so a running level can pause
+    // itself; nothing ever bumps it in a headless run.
+    unsigned focusLosses = 0;
 
     void setSize(int w, int h) {
         if (w == width && h == height) return;

@@ -130,6 +130,7 @@ WindowEvent Window::handleEvent(const void* sdlEvent) {
             return WindowEvent::CloseRequested;
         case SDL_WINDOWEVENT_MINIMIZED:
             minimized_ = true;
+            ++screen_.focusLosses;
             return WindowEvent::Minimized;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
@@ -141,6 +142,7 @@ WindowEvent Window::handleEvent(const void* sdlEvent) {
             refreshSize();
             return WindowEvent::Resized;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+            ++screen_.focusLosses;
             return WindowEvent::FocusLost;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             return WindowEvent::FocusGained;

@@ -201,6 +201,8 @@ void GameControl::PlayerScored(float addScore) {
 
 void GameControl::distanceIncrease() {
     if (gameOver || gamePause || !activateDistance || gameWin) return;
+    // The pause panel stops game time; the counter counts frames, so it must look itself.
+    if (world().time().timeScale <= 0.0f) return;
     // Counts frames, not time or height.
     ++distance;
     if (distanceText) {
@@ -525,6 +527,7 @@ void GameControl::loadActiveScene() {
 
 void GameControl::returnToMainMenu() {
     play("Button Click");
+    leavingForMenu_ = true;
     fadeOutInProgress = false;
     startRoutine(LoadAsynchronously(0));
 }

@@ -155,6 +155,8 @@ public:
     float lightningRemaining() const { return m_lightningDuration; }
     float shieldRemaining() const { return m_shieldDuration; }
     bool nextLevelLoadStarted() const { return winTransitionStarted_; }
+    // The scene is on its way out (to the next level or to the menu).
+    bool leavingScene() const { return winTransitionStarted_ || leavingForMenu_; }
 
 private:
     void winTransition();
@@ -189,6 +191,7 @@ private:
 
     // A touch held on the win screen moves on once, not once per frame.
     bool winTransitionStarted_ = false;
+    bool leavingForMenu_ = false;
     // A touch that was already down at the win does not count as a touch on the win screen.
     bool touchHeldSinceWin_ = false;
     // The screen size the layout was last fitted to (the Screen's change count).

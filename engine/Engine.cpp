@@ -14,6 +14,7 @@
 #include "engine/prefs/SqlitePrefStore.h"
 #include "engine/render/DebugDraw.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteCache.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Window.h"
 #include "engine/scene/AssetRoot.h"
@@ -45,6 +46,9 @@ std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& 
         e->window_ = Window::create(wc, error);
         if (!e->window_) return nullptr;
         e->renderSystem_ = std::make_unique<RenderSystem>(e->window_->renderer());
+        // A window shows every frame: new SVGs rasterise beside it instead of stalling one.
+        // Offscreen renders (screenshots, tests) want every sprite in the frame they ask for.
+        e->window_->renderer().sprites().setBackgroundRasterising(!config.headless);
     } else {
         e->headlessScreen_ = std::make_unique<Screen>();
         e->headlessScreen_->setSize(config.screenWidth, config.screenHeight);

@@ -115,4 +115,6 @@ void RenderSystem::render(World& world) {
     renderer_.sprites().trim(kSpriteKeepFrames);
 }
 
+bool RenderSystem::spritesPending() const { return renderer_.sprites().pending(); }
+
 }  // namespace eng

@@ -30,6 +30,9 @@ public:
     void removeOverlay(int id);
 
     Renderer& renderer() { return renderer_; }
+    // Sprites still being rasterised in the background (a window only): what was drawn last
+    // frame is not all on screen yet.
+    bool spritesPending() const;
     // Counts of the last rendered frame.
     const RenderStats& stats() const { return renderer_.stats(); }
     // World sprite density of the last frame (screen pixels per world unit).

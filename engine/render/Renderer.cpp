@@ -463,6 +463,11 @@ void Renderer::updateTexture(Texture& texture, const uint32_t* rgba) {
 
 std::shared_ptr<Texture> Renderer::loadImage(const std::string& path, int w, int h, std::string& error,
                                              bool nearest) {
+    void* surface = rasteriseImage(path, w, h, error);
+    return surface ? textureFromImage(surface, path, error, nearest) : nullptr;
+}
+
+void* Renderer::rasteriseImage(const std::string& path, int w, int h, std::string& error) {
     SDL_Surface* surface = nullptr;
     if (endsWithSvg(path)) {
         std::ifstream in(path, std::ios::binary);
@@ -482,10 +487,17 @@ std::shared_ptr<Texture> Renderer::loadImage(const std::string& path, int w, int
     } else {
         surface = IMG_Load(path.c_str());
     }
-    if (!surface) {
-        error = "cannot read image '" + path + "': " + IMG_GetError();
-        return nullptr;
-    }
+    if (!surface) error = "cannot read image '" + path + "': " + IMG_GetError();
+    return surface;
+}
+
+void Renderer::freeImage(void* surface) {
+    if (surface) SDL_FreeSurface(static_cast<SDL_Surface*>(surface));
+}
+
+std::shared_ptr<Texture> Renderer::textureFromImage(void* image, const std::string& path, std::string& error,
+                                                    bool nearest) {
+    auto* surface = static_cast<SDL_Surface*>(image);
     SDL_Texture* t = SDL_CreateTextureFromSurface(sdl(native_), surface);
     const int tw = surface->w, th = surface->h;
     SDL_FreeSurface(surface);

@@ -74,6 +74,12 @@ public:
     // pixels; otherwise filtered linearly, for what is drawn scaled or rotated.
     std::shared_ptr<Texture> loadImage(const std::string& path, int width, int height,
                                        std::string& error, bool nearest = false);
+    // loadImage in two halves: reading and rasterising the file (any thread; an SDL_Surface*,
+    // null with error set), then making the texture of it (this renderer's thread; frees it).
+    static void* rasteriseImage(const std::string& path, int width, int height, std::string& error);
+    std::shared_ptr<Texture> textureFromImage(void* surface, const std::string& path, std::string& error,
+                                              bool nearest);
+    static void freeImage(void* surface);
     SpriteCache& sprites() { return *sprites_; }
     TextRenderer& text() { return *text_; }
 

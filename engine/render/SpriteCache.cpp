@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdio>
 
 #include "engine/core/Log.h"
@@ -24,7 +25,18 @@ constexpr int kMaxSide = 4096;
 }  // namespace
 
 SpriteCache::SpriteCache(Renderer& renderer) : renderer_(renderer) {}
-SpriteCache::~SpriteCache() = default;
+SpriteCache::~SpriteCache() { dropJobs(); }
+
+void SpriteCache::dropJobs() {
+    for (auto& [key, job] : jobs_) {
+        Renderer::freeImage(job.image.get());
+    }
+    jobs_.clear();
+}
+
+void SpriteCache::finishPending() {
+    for (auto& [key, job] : jobs_) job.image.wait();
+}
 
 Sprite SpriteCache::get(const SpriteRef& ref, int pixelWidth, int pixelHeight) {
     return lookup(ref, pixelWidth, pixelHeight, false);
@@ -49,6 +61,32 @@ Sprite SpriteCache::lookup(const SpriteRef& ref, int pixelWidth, int pixelHeight
         key_ += size;
     }
     auto it = entries_.find(key_);
+    if (it == entries_.end() && svg && background_) {
+        auto job = jobs_.find(key_);
+        if (job == jobs_.end()) {
+            Job j;
+            j.error = std::make_shared<std::string>();
+            j.nearest = nearest;
+            j.path = ref.path;
+            j.image = std::async(std::launch::async, [path = ref.path, w = pixelWidth, h = pixelHeight, error = j.error] {
+                return Renderer::rasteriseImage(path, w, h, *error);
+            });
+            jobs_.emplace(key_, std::move(j));
+            return sprite;
+        }
+        if (job->second.image.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return sprite;
+        void* image = job->second.image.get();
+        std::string error = *job->second.error;
+        auto tex = image ? renderer_.textureFromImage(image, ref.path, error, job->second.nearest) : nullptr;
+        jobs_.erase(job);
+        if (!tex) {
+            failed_[ref.path] = true;
+            logWarning("sprite: " + error);
+            return sprite;
+        }
+        ++loads_;
+        it = entries_.emplace(key_, Entry{std::move(tex), frame_}).first;
+    }
     if (it == entries_.end()) {
         std::string error;
         auto tex = svg ? renderer_.loadImage(ref.path, pixelWidth, pixelHeight, error, nearest)
@@ -98,6 +136,7 @@ void SpriteCache::trim(uint64_t frames) {
 }
 
 void SpriteCache::clear() {
+    dropJobs();
     entries_.clear();
     failed_.clear();
 }

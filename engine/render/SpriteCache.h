@@ -6,6 +6,7 @@
 // Ask for sizes that change rarely (a canvas scale, the world density), not per-frame animated
 // sizes: each distinct size is one texture. Entries unused for a while can be dropped with trim().
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -34,6 +35,15 @@ public:
     Sprite getScaled(const SpriteRef& ref, float scale);
     Sprite getScaled(const std::string& path, float scale);
 
+    // With background rasterising on (a window that shows frames), an SVG not cached yet is
+    // rasterised on a thread of its own: get() returns an invalid Sprite (nothing is drawn) until
+    // it is done, and a later get() makes its texture. pending() says whether any is under way,
+    // so a scene can stay behind its fade until everything it draws is ready.
+    void setBackgroundRasterising(bool on) { background_ = on; }
+    bool pending() const { return !jobs_.empty(); }
+    // Waits for the rasterisations under way (their textures are made by the next get()).
+    void finishPending();
+
     // Drops entries not used during the last `frames` calls of nextFrame().
     void nextFrame() { ++frame_; }
     void trim(uint64_t frames);
@@ -44,6 +54,7 @@ public:
 
 private:
     Sprite lookup(const SpriteRef& ref, int pixelWidth, int pixelHeight, bool nearest);
+    void dropJobs();
     struct Entry {
         std::shared_ptr<Texture> texture;
         uint64_t lastUsed = 0;
@@ -51,6 +62,14 @@ private:
     Renderer& renderer_;
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, bool> failed_;
+    struct Job {
+        std::future<void*> image;  // an SDL_Surface*, or null
+        std::shared_ptr<std::string> error;
+        bool nearest = false;
+        std::string path;
+    };
+    std::unordered_map<std::string, Job> jobs_;
+    bool background_ = false;
     std::string key_;  // reused for lookups, so a cache hit allocates nothing
     uint64_t frame_ = 0;
     uint64_t loads_ = 0;

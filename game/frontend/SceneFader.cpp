@@ -34,6 +34,16 @@ void SceneFader::SceneFadeOut() {
 }
 
 eng::Routine SceneFader::FadeIn() {
+    // Black until every sprite the scene draws is rasterised (in the background, in a window),
+    // so the fade uncovers a whole scene and no frame of it waits on a rasteriser; at most
+    // two seconds, in case something keeps asking for new sizes.
+    setAlpha(curve.evaluate(1.0f));
+    if (auto* render = world().service<eng::RenderSystem>()) {
+        for (float held = 0.0f; held < 2.0f; held += world().time().unscaledDelta) {
+            co_await eng::nextFrame();  // the scene's first frame asks for what it draws
+            if (!render->spritesPending()) break;
+        }
+    }
     float t = 1.0f;
     do {
         t -= world().time().delta;

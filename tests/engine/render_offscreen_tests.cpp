@@ -255,6 +255,31 @@ TEST_F(OffscreenScene, DensityChangesRasteriseAgainOnlyWhenNotable) {
     EXPECT_NEAR(cam->worldToScreen({0.5f, 0, 0}).x - cam->worldToScreen({-0.5f, 0, 0}).x, 192.0f, 0.01f);
 }
 
+// In a window, an SVG not cached yet is rasterised on a thread of its own: nothing is drawn for
+// it until it is done, the cache says it is busy meanwhile, and the sprite then draws as usual.
+TEST_F(OffscreenScene, BackgroundRasterisingDrawsASpriteOnceItIsReady) {
+    eng::SpriteCache& cache = window->renderer().sprites();
+    cache.setBackgroundRasterising(true);
+    addSprite("red_square.svg", {0, 0, 0});
+    draw();
+    EXPECT_TRUE(cache.pending());
+    EXPECT_TRUE(colorNear(at({0, 0}), kBackground)) << "not drawn before it is rasterised";
+    cache.finishPending();
+    draw();
+    EXPECT_FALSE(cache.pending());
+    EXPECT_TRUE(colorNear(at({0, 0}), Color(1, 0, 0)));
+    // A file that cannot be rasterised ends its job too, and is not tried again.
+    const eng::SpriteRef missing{kData + "not_there.svg", {10, 10}, {}};
+    EXPECT_FALSE(cache.get(missing, 10, 10).valid());
+    EXPECT_TRUE(cache.pending());
+    cache.finishPending();
+    EXPECT_FALSE(cache.get(missing, 10, 10).valid());
+    EXPECT_FALSE(cache.pending());
+    EXPECT_FALSE(cache.get(missing, 10, 10).valid());
+    EXPECT_FALSE(cache.pending()) << "a failed file is not rasterised again";
+    cache.setBackgroundRasterising(false);
+}
+
 TEST_F(OffscreenScene, OverlaysDrawAfterTheWorldInOrder) {
     addSprite("red_square.svg", {0, 0, 0});
     const eng::Rect box{200, 400, 140, 140};  // covers the screen centre

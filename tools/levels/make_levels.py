@@ -559,18 +559,7 @@ def write_templates():
             {"type": "Animator", "loop": True, "tracks": [
                 {"property": "rotation", "keys": [[0, 0, 360, 360], [1, 360, 360, 360]]}]}]}})
 
-    write("templates/ice_spike.json", {"object": {
-        "name": "Ice Spike",
-        "comment": "Falls under its own gravity; the damping holds it to about 1.8 units/s so the "
-                   "frost trail below it shows it coming 1.5 s before it reaches the ball.",
-        "components": [
-            {"type": "Rigidbody", "bodyType": "Dynamic", "gravityScale": 1, "linearDamping": 6,
-             "fixedRotation": True},
-            {"type": "BoxCollider", "isTrigger": True, "size": [0.2, 1.1]},
-            {"type": "IceFalling"},
-            sprite("sprites/hazards/ice_shard.svg", order=6)],
-        "children": [{"name": "Frost Trail", "position": [0, -2.3], "scale": [0.4, 2.4],
-                      "components": [sprite("sprites/pickups/glow.svg", ICE + "66", order=0)]}]}})
+    write_ice_template()
 
 
 # ---------------------------------------------------------------------------------------------
@@ -578,6 +567,7 @@ def write_templates():
 # level layout above.
 
 STREAK = "#FFE14D"
+INTRODUCES_SHIELD = 2
 
 
 def write_feel_templates():
@@ -585,6 +575,44 @@ def write_feel_templates():
                                                "sprites/particles/particle_spark.svg",
                                                speed=(2.0, 4.2), life=(0.3, 0.6), size=(0.24, 0.04),
                                                gravity=-2.0, spin=360))
+
+
+def write_ice_template():
+    # The spike's own look is cold and sharp with a warm red glow behind it, and a red badge
+    # stands at the top edge of the view over its column while it is still above the view
+    # (IceWarning): nothing in the backdrops (soft, cold light beams) looks like either.
+    write("templates/ice_spike.json", {"object": {
+        "name": "Ice Spike",
+        "comment": "Falls under its own gravity; the damping holds it to under 2 units/s. Its "
+                   "warning badge shows at the top of the view seconds before it comes in.",
+        "components": [
+            {"type": "Rigidbody", "bodyType": "Dynamic", "gravityScale": 1, "linearDamping": 6,
+             "fixedRotation": True},
+            {"type": "BoxCollider", "isTrigger": True, "size": [0.2, 1.1]},
+            {"type": "IceFalling"},
+            {"type": "IceWarning", "marker": "./Warning"},
+            sprite("sprites/hazards/ice_shard.svg", order=6)],
+        "children": [
+            {"name": "Danger Glow", "position": [0, -0.1], "scale": [0.55, 1.1],
+             "components": [sprite("sprites/pickups/glow.svg", "#FF4D6D77", order=5)]},
+            {"name": "Warning", "active": False,
+             "components": [sprite("sprites/hazards/ice_warning.svg", layer="Foreground", order=30)]}]}})
+
+
+def shield_notice_objects(lv):
+    """The level that introduces the shield says what it does and does not do, while the first
+    shield runs: an object with ShieldNotice and the notice on the canvas (kept off the top of the
+    screen, where the ball rides)."""
+    if lv["n"] != INTRODUCES_SHIELD:
+        return [], []
+    holder = {"name": "Shield Notice", "components": [
+        {"type": "ShieldNotice", "notice": "Canvas/ShieldNotice", "seconds": 4.5}]}
+    label = ui("ShieldNotice", [rect((0.5, 0.5), None, (0.5, 0.5), (-30, -360), (860, 230)),
+                                image("sprites/ui/panel_dark.svg")],
+               [ui("Text", [stretch(20), text("Shield: spikes and saws\ncan't hurt you.\n"
+                                              "Ice still can!", 46, "#FFFFFF", wrap=True)])],
+               active=False)
+    return [holder], [label]
 
 
 def drop_streak_component():
@@ -905,7 +933,9 @@ def level_scene(lv):
                         "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1.0, 1.0]},
                                        {"type": "TutorialActivator", "tutorialText": "Canvas/Tutorial"}]})
 
-    canvas_kids = [hud(n), streak_label()]
+    notice_objects, notice_ui = shield_notice_objects(lv)
+    objects += notice_objects
+    canvas_kids = [hud(n), streak_label()] + notice_ui
     if lv["tutorial"]:
         canvas_kids.append(ui("Tutorial", [rect((0.5, 0.5), None, (0.5, 0.5), (0, 120), (900, 300)),
                                            text("Hold your finger left or right of the ball to roll it.\n"

@@ -1,0 +1,28 @@
+#pragma once
+// The warning of a falling ice spike: while the spike is still above the view and about to
+// come into it, a marker stands at the top edge of the view over the column it falls down,
+// pulsing faster as it comes. Once the spike itself is in view the marker goes. The marker is
+// a child object of the spike (drawn in the world, over the shaft).
+#include "engine/core.h"
+
+class IceWarning : public eng::Component {
+public:
+    eng::ObjectHandle marker;   // shown and moved by this; a child of the spike
+    float showLead = 3.0f;      // shown once the spike's tip is this many seconds from the view
+    float tipBelow = 0.55f;     // the spike's tip below its centre, world units
+    float inset = 0.42f;        // the marker's centre below the view's top edge, world units
+
+    void onSceneStart() override;
+    void onFrame() override;
+
+    bool showing() const { return showing_; }
+    // Seconds the marker has been up.
+    float shownFor() const { return shownFor_; }
+
+private:
+    bool showing_ = false;
+    bool passed_ = false;       // the spike has reached the view: no warning any more
+    float shownFor_ = 0.0f;
+    float lastCameraY_ = 0.0f;
+    bool haveCamera_ = false;
+};

@@ -12,6 +12,7 @@ ENG_REGISTER_COMPONENT(IceWarning, [](auto& t) {
     t.field("showLead", &IceWarning::showLead);
     t.field("tipBelow", &IceWarning::tipBelow);
     t.field("inset", &IceWarning::inset);
+    t.field("markerScale", &IceWarning::markerScale);
 });
 
 namespace {
@@ -59,5 +60,5 @@ void IceWarning::onFrame() {
     const float left = (tip - top) / closing;
     const float hz = left < 1.0f ? 4.0f : 2.0f;
     const float s = 1.0f + 0.12f * std::sin(2.0f * kPi * hz * shownFor_);
-    m->transform().setLocalScale(s);
+    m->transform().setLocalScale(markerScale * s);
 }

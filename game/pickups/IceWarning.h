@@ -10,7 +10,8 @@ public:
     eng::ObjectHandle marker;   // shown and moved by this; a child of the spike
     float showLead = 3.0f;      // shown once the spike's tip is this many seconds from the view
     float tipBelow = 0.55f;     // the spike's tip below its centre, world units
-    float inset = 0.42f;        // the marker's centre below the view's top edge, world units
+    float inset = 0.62f;        // the marker's centre below the view's top edge, world units
+    float markerScale = 1.2f;   // the marker's size; it pulses about this
 
     void onSceneStart() override;
     void onFrame() override;

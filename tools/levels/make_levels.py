@@ -596,7 +596,8 @@ def write_ice_template():
             {"name": "Danger Glow", "position": [0, -0.1], "scale": [0.55, 1.1],
              "components": [sprite("sprites/pickups/glow.svg", "#FF4D6D77", order=5)]},
             {"name": "Warning", "active": False,
-             "components": [sprite("sprites/hazards/ice_warning.svg", layer="Foreground", order=30)]}]}})
+             "comment": "Just under the HUD's top strip; drawn behind the ball, which rides there.",
+             "components": [sprite("sprites/hazards/ice_warning.svg", order=9)]}]}})
 
 
 def shield_notice_objects(lv):

@@ -112,6 +112,9 @@ public:
     size_t componentCount() const { return components_.size(); }
     Component* component(size_t i) const { return components_[i].get(); }
 
+    // Kept alive when the scene is replaced (World::keepAcrossScenes).
+    bool keptAcrossScenes() const { return keptAcrossScenes_; }
+
 private:
     friend class World;
     friend class Component;

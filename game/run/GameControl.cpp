@@ -19,6 +19,7 @@
 #include "game/services/AudioManager.h"
 #include "game/services/ChosenBall.h"
 #include "game/services/SavedProgress.h"
+#include "shared/Facts.h"
 
 eng::Instance<GameControl> GameControl::instance;
 
@@ -121,10 +122,13 @@ struct MusicChoice {
     const char* play;
 };
 MusicChoice musicFor(int sceneIndex) {
-    if (sceneIndex <= 0) return {nullptr, "Main Menu"};
-    if (sceneIndex <= 15) return {nullptr, "Theme"};
-    if (sceneIndex <= 30) return {"Theme", "Theme Music Garden"};
-    return {"Theme Music Garden", "Theme Music Night"};
+    if (sceneIndex <= 0) return {nullptr, facts::kMenuMusic};
+    for (size_t i = 0; i < facts::kBands.size(); ++i) {
+        if (sceneIndex <= facts::kBands[i].last || i + 1 == facts::kBands.size()) {
+            return {i > 0 ? facts::kBands[i - 1].music : nullptr, facts::kBands[i].music};
+        }
+    }
+    return {nullptr, facts::kMenuMusic};
 }
 
 }  // namespace
@@ -189,11 +193,9 @@ void GameControl::PlayerScored(float addScore) {
     const int n = static_cast<int>(addScore);  // truncated before the multiplier
     int multiplier = 1;
     if (ChosenBall::instance) {
-        const std::string& name = ChosenBall::instance->ballSkin.BallName;
-        if (name == "Money Ball")
-            multiplier = 2;
-        else if (name == "King Ball")
-            multiplier = 3;
+        if (const facts::Skin* skin = facts::findSkin(ChosenBall::instance->ballSkin.BallName)) {
+            multiplier = skin->scoreMultiplier;
+        }
     }
     score += n * multiplier;
     if (scoreText) scoreText->text = " " + std::to_string(score);

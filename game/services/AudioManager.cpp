@@ -3,6 +3,7 @@
 #include "engine/core.h"
 #include "engine/reflect.h"
 #include "engine/scene.h"
+#include "shared/Facts.h"
 
 eng::Instance<AudioManager> AudioManager::instance;
 
@@ -26,10 +27,11 @@ void AudioManager::onSceneStart() {
 }
 
 const char* AudioManager::musicForScene(int sceneIndex) {
-    if (sceneIndex <= 0) return "Main Menu";
-    if (sceneIndex <= 15) return "Theme";
-    if (sceneIndex <= 30) return "Theme Music Garden";
-    return "Theme Music Night";
+    if (sceneIndex <= 0) return facts::kMenuMusic;
+    for (const facts::Band& b : facts::kBands) {
+        if (sceneIndex <= b.last) return b.music;
+    }
+    return facts::kBands.back().music;
 }
 
 Sound* AudioManager::find(const std::string& sound) {

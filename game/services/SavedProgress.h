@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/Facts.h"
+
 namespace eng {
 class PrefStore;
 class World;
@@ -38,12 +40,10 @@ public:
     static constexpr int kMaxUpgradeLevel = 5;
 
     // The skins, in catalogue order; each name is also the skin's ownership key.
-    static constexpr std::array<const char*, 8> kSkinNames = {
-        "Normal Ball", "Angry Ball", "Nerd Ball",  "Punk Ball",
-        "Devil Ball",  "Angel Ball", "Money Ball", "King Ball"};
+    // (tools/shared/facts.json, shared with the menu generator)
+    static constexpr auto kSkinNames = facts::kSkinNames;
     // The skins that are not sold for coins: owned as soon as the workshop first opens.
-    static constexpr std::array<const char*, 5> kOwnedFromStart = {
-        "Normal Ball", "Devil Ball", "Angel Ball", "Money Ball", "King Ball"};
+    static constexpr auto kOwnedFromStart = facts::kSkinsOwnedFromStart;
 
     explicit SavedProgress(eng::World& world);
     explicit SavedProgress(eng::PrefStore* store) : store_(store) {}

@@ -9,6 +9,7 @@
 #include "game/services/SavedProgress.h"
 #include "game/workshop/GeneralNumber.h"
 #include "game/workshop/WorkshopController.h"
+#include "shared/Facts.h"
 
 ENG_REGISTER_COMPONENT(BuyUsingCoinButton, [](auto& t) {
     t.field("itemType", &BuyUsingCoinButton::itemType);
@@ -19,11 +20,11 @@ ENG_REGISTER_COMPONENT(BuyUsingCoinButton, [](auto& t) {
 const char* BuyUsingCoinButton::skinName(ItemType type) {
     switch (type) {
         case ItemType::Angry_Ball:
-            return "Angry Ball";
+            return facts::skin(facts::SkinId::AngryBall).name;
         case ItemType::Nerd_Ball:
-            return "Nerd Ball";
+            return facts::skin(facts::SkinId::NerdBall).name;
         case ItemType::Punk_Ball:
-            return "Punk Ball";
+            return facts::skin(facts::SkinId::PunkBall).name;
     }
     return nullptr;
 }

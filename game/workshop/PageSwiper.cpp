@@ -166,12 +166,8 @@ void PageSwiper::setBuyAndSelectButton(int ballSkinNumber) {
         rect->anchoredPosition.x = 0.0f;
     }
     if (auto* buy = button->getComponent<BuyUsingCoinButton>()) {
-        if (skin.BallName == "Angry Ball") {
-            buy->itemType = ItemType::Angry_Ball;
-        } else if (skin.BallName == "Nerd Ball") {
-            buy->itemType = ItemType::Nerd_Ball;
-        } else if (skin.BallName == "Punk Ball") {
-            buy->itemType = ItemType::Punk_Ball;
+        for (ItemType type : {ItemType::Angry_Ball, ItemType::Nerd_Ball, ItemType::Punk_Ball}) {
+            if (skin.BallName == BuyUsingCoinButton::skinName(type)) buy->itemType = type;
         }
     }
 }

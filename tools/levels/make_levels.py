@@ -22,6 +22,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import level_screen  # noqa: E402  (the play column, HUD place and pause panel of every level)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shared"))
+import facts  # noqa: E402  (the facts shared with the menu and the C++: sounds, skins, bands)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
@@ -48,17 +50,17 @@ SHIELD = "#3EE6C1"
 # so the scene data only has to match the look.
 
 BANDS = {
-    "dusk": {"first": 1, "sky": "#1B2A6B", "platform": "#5ED1FF", "edge": "#2E8FD6",
+    "dusk": {"sky": "#1B2A6B", "platform": "#5ED1FF", "edge": "#2E8FD6",
              "title": "#FFFFFF", "loading": "#1B2A6B", "prefix": ""},
-    "garden": {"first": 16, "sky": "#7FD67A", "platform": "#8B5A2B", "edge": "#5DBB63",
+    "garden": {"sky": "#7FD67A", "platform": "#8B5A2B", "edge": "#5DBB63",
                "title": "#000000", "loading": "#2F6B3A", "prefix": "garden_"},
-    "night": {"first": 31, "sky": "#0B1233", "platform": "#9AA7FF", "edge": "#5A66C8",
+    "night": {"sky": "#0B1233", "platform": "#9AA7FF", "edge": "#5A66C8",
               "title": "#FFFFFF", "loading": "#0B1233", "prefix": "night_"},
 }
 
 
 def band_of(n):
-    return "dusk" if n <= 15 else "garden" if n <= 30 else "night"
+    return facts.band_of(n)["name"]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -368,20 +370,6 @@ def with_ledges(lv):
 LEVELS = HAND_LEVELS[:2] + [with_ledges(lv) for lv in HAND_LEVELS[2:]] + [place_level(row) for row in TABLE]
 
 
-SOUNDS = [
-    ("Main Menu", True, "Music", 0.6),
-    ("Theme", True, "Music", 0.6),
-    ("Theme Music Garden", True, "Music", 0.6),
-    ("Theme Music Night", True, "Music", 0.6),
-    ("Coin Collect", False, "Effects", 0.7),
-    ("Power Up Collect", False, "Effects", 0.8),
-    ("Ice Breaking", False, "Effects", 0.8),
-    ("Bounce", False, "Effects", 0.45),
-    ("Drop Streak", False, "Effects", 0.7),
-    ("Player Death", False, "Effects", 0.9),
-    ("Win Sound", False, "Effects", 0.9),
-    ("Button Click", False, "Effects", 0.7),
-]
 
 
 # ---------------------------------------------------------------------------------------------
@@ -804,14 +792,9 @@ def level_scene(lv):
     look = BANDS[band]
     objects = []
 
-    objects.append({"name": "AudioManager", "components": [{"type": "AudioManager", "sounds": [
-        {"name": name, "clip": name, "volume": vol, "volumeVariance": 0.0 if loop else 0.1,
-         "pitch": 1, "pitchVariance": 0.0 if loop else 0.1, "loop": loop, "mixerGroup": group}
-        for name, loop, group, vol in SOUNDS]}]})
-    objects.append({"name": "ChosenBall", "components": [{"type": "ChosenBall", "ballSkin": {
-        "BallName": "Normal Ball", "BallImage": "sprites/balls/ball_normal.svg",
-        "BallSpecialCapabilities": "", "BallDescription": "The ball that started it all.",
-        "CoinPrice": 0}}]})
+    objects.append({"name": "AudioManager", "components": [{"type": "AudioManager", "sounds": facts.sound_table()}]})
+    objects.append({"name": "ChosenBall", "components": [{"type": "ChosenBall",
+                                                          "ballSkin": facts.skin_record(facts.SKINS[0])}]})
     objects.append({"name": "AdsManager", "components": [
         {"type": "AdsManager", "AdsNotReady": "Canvas/DefeatScreen/WatchVideo/AdsNotReady"}]})
 

@@ -17,6 +17,10 @@ units. Positions are (x, y) offsets of the element's centre from its anchor, y u
 import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shared"))
+import facts  # noqa: E402  (the facts shared with the levels and the C++)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
@@ -41,42 +45,10 @@ ICON = "sprites/ui/icons/"
 BUTTON_BORDER = [48, 48, 48, 48]
 PANEL_BORDER = [64, 64, 64, 64]
 
-SOUNDS = [
-    # name, volume, loops (music), pitch spread
-    ("Main Menu", 0.55, True),
-    ("Theme", 0.55, True),
-    ("Theme Music Garden", 0.55, True),
-    ("Theme Music Night", 0.55, True),
-    ("Coin Collect", 0.7, False),
-    ("Power Up Collect", 0.8, False),
-    ("Ice Breaking", 0.8, False),
-    ("Bounce", 0.6, False),
-    ("Drop Streak", 0.7, False),
-    ("Player Death", 0.85, False),
-    ("Win Sound", 0.85, False),
-    ("Button Click", 0.7, False),
-]
 
-# The catalogue, in page order; index 0 is the default selection. The names are also the
-# ownership keys in the saved progress, so they and their order must not change.
-SKINS = [
-    ("Normal Ball", "ball_normal", "Ability: none",
-     "The classic. Round, bouncy and always ready for the next drop.", 0),
-    ("Angry Ball", "ball_angry", "Ability: none",
-     "Furrowed brows and gritted teeth: it takes every platform personally.", 300),
-    ("Nerd Ball", "ball_nerd", "Ability: none",
-     "Has worked out the perfect angle for every gap. Mind the glasses.", 600),
-    ("Punk Ball", "ball_punk", "Ability: none",
-     "Green mohawk, studs and a lip ring. Drops by its own rules.", 1200),
-    ("Devil Ball", "ball_devil", "Ability: none",
-     "Little horns, sharp fangs and a taste for the deep end of the shaft.", 0),
-    ("Angel Ball", "ball_angel", "Ability: none",
-     "Halo on, wings out. Falls with grace and lands without a sound.", 0),
-    ("Money Ball", "ball_money", "Ability: double points",
-     "A gold coin with a grin. Every point it scores counts twice.", 0),
-    ("King Ball", "ball_king", "Ability: triple points",
-     "The crowned ruler of the shaft. Every point it scores counts three times.", 0),
-]
+# The skin catalogue and the sound table are shared with the levels and the C++:
+# tools/shared/facts.json.
+SKINS = facts.SKINS
 
 # Upgrades: label, icon, price arrays (reasoning in game/workshop/ECONOMY.md), field prefix.
 UPGRADES = [
@@ -614,9 +586,7 @@ def overlay():
 # The scene
 
 
-def skin_record(name, sprite, ability, about, price):
-    return {"BallName": name, "BallImage": "sprites/balls/%s.svg" % sprite,
-            "BallSpecialCapabilities": ability, "BallDescription": about, "CoinPrice": price}
+skin_record = facts.skin_record
 
 
 def controllers():
@@ -633,7 +603,7 @@ def controllers():
         "player": w + "Ball Card/Ball", "playerBallName": w + "Ball Card/Ball Name",
         "BarLevel2": UI + "level_segment_filled.svg", "BarLevel3": UI + "level_segment_filled.svg",
         "BarLevel4": UI + "level_segment_filled.svg", "BarLevel5": UI + "level_segment_filled.svg",
-        "ballSkins": [skin_record(*s) for s in SKINS],
+        "ballSkins": [skin_record(s) for s in SKINS],
         "ballSkinPanel": "templates/menu_skin_page.json",
         "PanelHolder": "Change Ball/Pages", "pageSwiper": "Change Ball/Pages",
         "buyUsingCoinButton": "Change Ball/Buy",
@@ -661,16 +631,7 @@ def controllers():
 
 
 def audio_manager():
-    sounds = []
-    for name, volume, music in SOUNDS:
-        s = {"name": name, "clip": name, "volume": volume, "loop": music,
-             "mixerGroup": "Music" if music else "Effects"}
-        if music:
-            # Music keeps its pitch and level; only effects vary from play to play.
-            s["volumeVariance"] = 0
-            s["pitchVariance"] = 0
-        sounds.append(s)
-    return node("Audio Manager", [{"type": "AudioManager", "sounds": sounds}])
+    return node("Audio Manager", [{"type": "AudioManager", "sounds": facts.sound_table()}])
 
 
 def build_levels():
@@ -693,7 +654,7 @@ def scene():
                                "sortingLayer": "Background"}]),
             audio_manager(),
             node("Chosen Ball", [{"type": "ChosenBall",
-                                  "ballSkin": skin_record(*SKINS[0])}]),
+                                  "ballSkin": skin_record(SKINS[0])}]),
             controllers(),
             node("Canvas", [
                 {"type": "Canvas", "sortOrder": 0},

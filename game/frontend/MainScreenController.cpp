@@ -210,10 +210,11 @@ void MainScreenController::goBack() {
 eng::Routine MainScreenController::LoadAsynchronously(int scene_index) {
     loading_ = true;
     loadFailed_ = false;
-    co_await loadSceneBehindLoadingScreen<MainScreenController>(
+    co_await loadSceneBehindLoadingScreen(
         &world(), scene_index,
-        {loadingScreen, progressBar, percentLoaded, sceneFader, this, &MainScreenController::fadeOutInProgress,
-         &MainScreenController::finishFade, &MainScreenController::loadFailed_});
+        {loadingScreen, progressBar, percentLoaded, sceneFader,
+         ownerFlags(this, &MainScreenController::fadeOutInProgress, &MainScreenController::finishFade,
+                    &MainScreenController::loadFailed_)});
     // A load that failed leaves the menu in place: let it be used again.
     if (loadFailed_) {
         loading_ = false;

@@ -2,6 +2,8 @@
 // The loading routine that the menu and the level controllers share: loads a scene in the
 // background behind the loading screen, fills its bar and percentage, starts the fade to black
 // once the load is ready, and lets the new scene in when the fade has finished.
+#include <functional>
+
 #include "engine/core.h"
 
 namespace eng {
@@ -11,24 +13,41 @@ class World;
 }  // namespace eng
 class SceneFader;
 
-// What the routine drives. The flags are members of the controller that owns the routine; the
-// routine reaches them through a handle to it after every wait, so it never holds a pointer
-// into the owner across a suspend. fadeOutInProgress is set when the fade starts; finishFade is
-// set by the fader when the screen is black; failed (if given) when the load could not be
-// started or failed.
-template <class Owner>
+// The flags the routine reads and sets. They are members of the controller that owns the
+// routine: fadeOutInProgress is set when the fade starts; finishFade is set by the fader when
+// the screen is black; failed (if the owner has one) when the load could not be started or
+// failed.
+enum class LoadingFlag { FadeOutInProgress, FinishFade, Failed };
+
+// What the routine drives. `flag` finds the owner's flag again after every wait, through a
+// handle to the owner, so the routine holds no pointer into it across a suspend; it returns null
+// once the owner is gone (or has no such flag).
 struct SceneLoadingScreen {
     eng::ObjectHandle loadingScreen;
     eng::Ref<eng::Slider> progressBar;
     eng::Ref<eng::Text> percentLoaded;
     eng::Ref<SceneFader> sceneFader;
-    eng::Ref<Owner> owner;
-    bool Owner::*fadeOutInProgress = nullptr;
-    bool Owner::*finishFade = nullptr;
-    bool Owner::*failed = nullptr;
+    std::function<bool*(LoadingFlag)> flag;
 };
 
-// Run it with co_await from the owner's own routine. Made for MainScreenController and
-// GameControl (SceneLoading.cpp).
+// The `flag` of a SceneLoadingScreen for the owner's members.
 template <class Owner>
-eng::Routine loadSceneBehindLoadingScreen(eng::World* world, int sceneIndex, SceneLoadingScreen<Owner> screen);
+std::function<bool*(LoadingFlag)> ownerFlags(Owner* owner, bool Owner::*fadeOutInProgress, bool Owner::*finishFade,
+                                             bool Owner::*failed = nullptr) {
+    return [ref = eng::Ref<Owner>(owner), fadeOutInProgress, finishFade, failed](LoadingFlag f) -> bool* {
+        Owner* o = ref.get();
+        if (!o) return nullptr;
+        switch (f) {
+            case LoadingFlag::FadeOutInProgress:
+                return &(o->*fadeOutInProgress);
+            case LoadingFlag::FinishFade:
+                return &(o->*finishFade);
+            case LoadingFlag::Failed:
+                return failed ? &(o->*failed) : nullptr;
+        }
+        return nullptr;
+    };
+}
+
+// Run it with co_await from the owner's own routine.
+eng::Routine loadSceneBehindLoadingScreen(eng::World* world, int sceneIndex, SceneLoadingScreen screen);

@@ -538,9 +538,10 @@ void GameControl::returnToMainMenu() {
 // Loading and the level title
 
 eng::Routine GameControl::LoadAsynchronously(int scene_index) {
-    co_await loadSceneBehindLoadingScreen<GameControl>(&world(), scene_index,
-                                                       {loadingScreen, progressBar, percentLoaded, sceneFader, this,
-                                                        &GameControl::fadeOutInProgress, &GameControl::finishFade});
+    co_await loadSceneBehindLoadingScreen(
+        &world(), scene_index,
+        {loadingScreen, progressBar, percentLoaded, sceneFader,
+         ownerFlags(this, &GameControl::fadeOutInProgress, &GameControl::finishFade)});
 }
 
 eng::Routine GameControl::LevelFadeOut() {

@@ -3,6 +3,9 @@
 
     python3 tools/menu/make_menu.py      # rewrites assets/scenes/menu.json and
                                          # assets/templates/menu_skin_page.json
+    python3 tools/menu/make_menu.py --check [--assets DIR]
+                                         # writes nothing; names each file that differs from
+                                         # what the tables make, exit status 1 if any does
 
 The JSON it writes is the shipped data; change the tables or the layout here and run it again
 rather than editing the files by hand. The level map gets one button per level of
@@ -679,16 +682,43 @@ def scene():
     }
 
 
-def write(path, data):
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+def text_of(data):
+    return json.dumps(data, indent=1) + "\n"
 
 
-def main():
-    write(os.path.join(ASSETS, "scenes", "menu.json"), scene())
-    write(os.path.join(ASSETS, "templates", "menu_skin_page.json"), skin_page())
+def main(argv):
+    global ASSETS
+    args = argv[1:]
+    checking = "--check" in args
+    if checking:
+        args.remove("--check")
+    if len(args) == 2 and args[0] == "--assets":
+        ASSETS = os.path.abspath(args[1])
+    elif args:
+        print("usage: make_menu.py [--check] [--assets DIR]", file=sys.stderr)
+        return 2
+    files = {os.path.join("scenes", "menu.json"): text_of(scene()),
+             os.path.join("templates", "menu_skin_page.json"): text_of(skin_page())}
+    if checking:
+        # A hand edit of a generated file would be lost on the next run: say so instead.
+        differ = []
+        for rel, text in files.items():
+            path = os.path.join(ASSETS, rel)
+            old = open(path).read() if os.path.exists(path) else None
+            if old != text:
+                differ.append(rel)
+                print("make_menu: %s %s" % (rel, "is missing" if old is None else "differs from the tables"))
+        if differ:
+            print("make_menu: %d of %d files differ; edit tools/menu/make_menu.py (or "
+                  "tools/shared/facts.json) and run it again" % (len(differ), len(files)))
+            return 1
+        print("make_menu: %d files match the tables" % len(files))
+        return 0
+    for rel, text in files.items():
+        with open(os.path.join(ASSETS, rel), "w") as f:
+            f.write(text)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv))

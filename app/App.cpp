@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
+#include <ctime>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +40,36 @@ constexpr long kDefaultHeadlessFrames = 600;
 // A headless bot run without a frame limit stops when its level run ends, or after this many
 // frames (five minutes of game time) if it never does.
 constexpr long kBotHeadlessFrames = 60L * 300;
+
+// Milliseconds since this process was started by exec, from its start time in /proc/self/stat
+// (clock ticks after boot, so to a tick: 10 ms) and the boot-time clock; -1 if unreadable.
+double msSinceExec() {
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f) return -1.0;
+    char buf[1024];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = '\0';
+    // Fields after the command name (in parentheses, which may hold spaces): the 22nd field of
+    // the line is the 20th after it.
+    const char* p = std::strrchr(buf, ')');
+    if (!p) return -1.0;
+    unsigned long long start = 0;
+    int field = 2;
+    for (const char* q = p + 1; *q; ++q) {
+        if (*q == ' ') {
+            ++field;
+            if (field == 22) {
+                start = std::strtoull(q + 1, nullptr, 10);
+                break;
+            }
+        }
+    }
+    timespec now{};
+    if (start == 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1.0;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(start) / ticks) * 1000.0;
+}
 
 // The process's own high-water mark of resident memory (VmHWM). getrusage's ru_maxrss is not
 // it: that figure carries over across exec from a larger parent.
@@ -242,7 +275,10 @@ bool App::step() {
     if (engine_->window() && (!options_.headless || lastFrame)) engine_->render();
     const double frameEnd = eng::monotonicSeconds();
     wholeFrameMs_.add(static_cast<float>((frameEnd - now) * 1000.0));
-    if (startupMs_ < 0.0) startupMs_ = (frameEnd - startEntry_) * 1000.0;
+    if (startupMs_ < 0.0) {
+        startupMs_ = (frameEnd - startEntry_) * 1000.0;
+        execToFirstFrameMs_ = msSinceExec();
+    }
     if (!options_.headless && !pacedByDisplay_) {
         // Cap the loop to the game's requested frame rate.
         const int fps = engine_->world().time().targetFrameRate;
@@ -309,6 +345,9 @@ std::string App::reportJson() const {
     j["wholeFrameTime"] = timeStats(wholeFrameMs_, "events, update, render and present, without the frame-rate cap's sleep");
     // Cold start: start() entry to the end of the first frame (null if no frame ran).
     j["startupMs"] = startupMs_ >= 0.0 ? nlohmann::json(startupMs_) : nlohmann::json(nullptr);
+    // From the exec of the process, for a program started on its own (in a test's process it
+    // counts the test's life too).
+    j["execToFirstFrameMs"] = execToFirstFrameMs_ >= 0.0 ? nlohmann::json(execToFirstFrameMs_) : nlohmann::json(nullptr);
     // The longest scene change after the first scene: reading, building and swapping in a
     // scene, without the fade around it (0 if the run stayed in its first scene).
     j["sceneSwitchMs"] = longestSwitchMs_;

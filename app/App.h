@@ -72,6 +72,7 @@ private:
     FrameTimes frameMs_;       // update + physics time of each frame
     FrameTimes wholeFrameMs_;  // events, update, render and present (no frame-cap sleep)
     double startEntry_ = 0.0;     // monotonic seconds when start() was entered
+    double execToFirstFrameMs_ = -1.0;  // exec of the process to the end of the first frame
     double startupMs_ = -1.0;     // start() entry to the end of the first frame
     double firstSceneMs_ = 0.0;   // building and swapping in the first scene
     double longestSwitchMs_ = 0.0;  // the longest scene change after the first scene

@@ -111,8 +111,8 @@ for mode in ("gl", "software"):
             f"p99 game {med([j['wholeFrameTime']['p99Ms'] for j in g]):.1f}, floor {med([j['frameTime']['p99Ms'] for j in f]):.1f}; "
             f"draw calls game {g[0].get('drawCalls')}, floor {f[0]['drawCalls']}")
 ggl, fgl = load("game_gl"), load("floor_gl_copy")
-row("start-up to first presented frame (gl)", med([j["startupMs"] for j in ggl]), med([j["startupMs"] for j in fgl]), 1.5, "ms",
-    "in process: game from App::start, floor from main")
+row("exec to first presented frame (gl)", med([j["execToFirstFrameMs"] for j in ggl]), med([j["execToFirstFrameMs"] for j in fgl]), 1.3, "ms",
+    "from each process's exec (its start time in /proc/self/stat, to 10 ms)")
 row("process start to exit, one frame (gl)", med(txt("game_wall")), med(txt("floor_wall")), 1.5, "ms", "wall clock around the whole process")
 row("peak resident memory (gl)", med([j["peakResidentKb"] for j in ggl]) / 1024, med([j["peakResidentKb"] for j in fgl]) / 1024, 1.2, "MB")
 row("peak resident memory (headless)", med([j["peakResidentKb"] for j in gh]) / 1024, med([j["peakResidentKb"] for j in fh]) / 1024, 1.2, "MB")

@@ -24,6 +24,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -37,6 +39,36 @@
 #include "bench/AllocCounter.h"
 
 namespace {
+
+// Milliseconds since this process was started by exec, from its start time in /proc/self/stat
+// (clock ticks after boot, so to a tick: 10 ms) and the boot-time clock; -1 if unreadable.
+double msSinceExec() {
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f) return -1.0;
+    char buf[1024];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = '\0';
+    // Fields after the command name (in parentheses, which may hold spaces): the 22nd field of
+    // the line is the 20th after it.
+    const char* p = std::strrchr(buf, ')');
+    if (!p) return -1.0;
+    unsigned long long start = 0;
+    int field = 2;
+    for (const char* q = p + 1; *q; ++q) {
+        if (*q == ' ') {
+            ++field;
+            if (field == 22) {
+                start = std::strtoull(q + 1, nullptr, 10);
+                break;
+            }
+        }
+    }
+    timespec now{};
+    if (start == 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1.0;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(start) / ticks) * 1000.0;
+}
 
 // Peak resident memory from the process's own high-water mark, read the same way as the game.
 long peakResidentKb() {
@@ -313,8 +345,7 @@ bool rasterise(const Options& o, const Scene& s, Gfx& g) {
             }
         }
         if (!tex) return fail(std::string("cannot make a texture: ") + SDL_GetError());
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // sampling: SDL's default
         g.textures.push_back(tex);
     }
     return true;
@@ -480,7 +511,6 @@ int main(int argc, char** argv) {
     if (windowed) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, o.mode == Mode::Gl ? "opengl" : "software");
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         if (SDL_Init(SDL_INIT_VIDEO) != 0)
             return fail(std::string("cannot start video: ") + SDL_GetError()), 1;
         g.window = SDL_CreateWindow("ds_floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -497,6 +527,7 @@ int main(int argc, char** argv) {
     std::vector<double> frameMs;
     frameMs.reserve(static_cast<size_t>(o.frames));
     double startupMs = -1.0;
+    double execToFirstFrameMs = -1.0;
     constexpr double kStep = 0.02;
     constexpr double kFrame = 1.0 / 60.0;
     constexpr long kSettleFrames = 10;
@@ -520,7 +551,10 @@ int main(int argc, char** argv) {
         if (windowed) drawFrame(o, scene, g);
         const double ms = msSince(t0);
         frameMs.push_back(ms);
-        if (startupMs < 0.0) startupMs = msSince(gProcessStart);
+        if (startupMs < 0.0) {
+            startupMs = msSince(gProcessStart);
+            execToFirstFrameMs = msSinceExec();
+        }
         if (windowed && ms < kFrame * 1000.0) {
             std::this_thread::sleep_for(
                 std::chrono::duration<double, std::milli>(kFrame * 1000.0 - ms));
@@ -563,6 +597,7 @@ int main(int argc, char** argv) {
     r["frames"] = o.frames;
     r["frameTime"] = toJson(statsOf(frameMs));
     r["startupMs"] = startupMs;
+    r["execToFirstFrameMs"] = execToFirstFrameMs;
     r["peakResidentKb"] = peakResidentKb();
     r["newsPerSteadyFrame"] = newsPerFrame;
     r["allocCounting"] = alloccount::kCounting;

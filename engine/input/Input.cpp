@@ -6,7 +6,7 @@
 namespace eng {
 
 namespace {
-constexpr std::string_view kKeyNames[] = {"Escape", "F11", "F3", "Space"};
+constexpr std::string_view kKeyNames[] = {"Escape", "F11", "F3", "Space", "Enter"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::Count));
 }  // namespace
 

@@ -12,6 +12,7 @@
 //   pointerDelta()     movement since the previous frame
 //   pressPosition()    where the current (or last) press began
 //   keyPressed(Key)    a key was pressed during the last frame
+//   steer()            left/right held on the keyboard or a gamepad (-1, 0, 1)
 //
 // Every press lasts at least one frame: a tap that goes down and up between two frames reads
 // as held for one frame, so scripts and recordings can express it.
@@ -47,6 +48,8 @@ public:
     Vec2 pointerDelta() const { return frames_ > 1 ? current_.pointer - previous_.pointer : Vec2{}; }
     Vec2 pressPosition() const { return pressPosition_; }
     bool keyPressed(Key key) const { return current_.keyPressed(key); }
+    // Keyboard or gamepad steering held this frame: -1, 0 or 1.
+    int steer() const { return current_.steer; }
 
     const InputFrame& frame() const { return current_; }
     // Frames read so far; the current frame's number is frameCount() - 1.

@@ -13,6 +13,7 @@ enum class Key : uint8_t {
     F11,     // full screen
     F3,      // debug overlay
     Space,
+    Enter,   // also a gamepad's A: presses the screen's main button (with Space)
     Count
 };
 
@@ -28,6 +29,9 @@ struct InputFrame {
     Vec2 pointer;
     // Keys pressed during the frame, one bit per Key.
     uint32_t keysPressed = 0;
+    // Steering held on a keyboard or gamepad (arrows, A/D, stick, d-pad): -1 left, 0 none,
+    // 1 right. Held like the pointer: a script record keeps it until the next record.
+    int8_t steer = 0;
 
     bool held() const { return touches > 0; }
     bool keyPressed(Key k) const { return (keysPressed >> static_cast<unsigned>(k)) & 1u; }

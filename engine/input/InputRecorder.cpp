@@ -34,7 +34,7 @@ void InputRecorder::writeLine(const std::string& line) {
 void InputRecorder::record(const InputFrame& frame) {
     if (finished_) return;
     const bool changed = frames_ == 0 || frame.touches != last_.touches || !(frame.pointer == last_.pointer) ||
-                         frame.keysPressed != 0;
+                         frame.keysPressed != 0 || frame.steer != last_.steer;
     if (changed) {
         script_.records.push_back({frames_, frame});
         writeLine(formatInputRecord(frames_, frame));

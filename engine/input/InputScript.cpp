@@ -53,6 +53,7 @@ std::string formatInputRecord(int64_t frame, const InputFrame& state) {
             line += keyName(static_cast<Key>(k));
         }
     }
+    if (state.steer != 0) line += state.steer < 0 ? " steer=-1" : " steer=1";
     return line;
 }
 
@@ -112,9 +113,14 @@ bool InputScript::parse(std::string_view text, const std::string& source, InputS
         }
         r.state.touches = static_cast<int>(touches);
         for (size_t i = 4; i < words.size(); ++i) {
+            if (words[i] == "steer=-1" || words[i] == "steer=1") {
+                r.state.steer = static_cast<int8_t>(words[i] == "steer=1" ? 1 : -1);
+                continue;
+            }
             Key k;
             if (!keyFromName(words[i], k)) {
-                return fail("unknown key '" + std::string(words[i]) + "' (Escape, F11, F3, Space)");
+                return fail("unknown key '" + std::string(words[i]) +
+                            "' (Escape, F11, F3, Space, Enter, steer=-1, steer=1)");
             }
             r.state.pressKey(k);
         }

@@ -113,16 +113,74 @@ void SdlInputBackend::handleEvent(const void* sdlEvent) {
         case SDLK_SPACE:
             keys_ |= 1u << static_cast<unsigned>(Key::Space);
             break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            keys_ |= 1u << static_cast<unsigned>(Key::Enter);
+            break;
+        case SDLK_LEFT:
+        case SDLK_a:
+            keyLeft_ = true;
+            break;
+        case SDLK_RIGHT:
+        case SDLK_d:
+            keyRight_ = true;
+            break;
         default:
             break;
         }
         break;
     }
+    case SDL_KEYUP:
+        switch (e.key.keysym.sym) {
+        case SDLK_LEFT:
+        case SDLK_a:
+            keyLeft_ = false;
+            break;
+        case SDLK_RIGHT:
+        case SDLK_d:
+            keyRight_ = false;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_IsGameController(e.cdevice.which)) {
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) controllers_.push_back(c);
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        switch (e.cbutton.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: padLeft_ = down; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: padRight_ = down; break;
+        case SDL_CONTROLLER_BUTTON_A:
+            if (down) keys_ |= 1u << static_cast<unsigned>(Key::Enter);
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_BACK:
+        case SDL_CONTROLLER_BUTTON_START:
+            if (down) keys_ |= 1u << static_cast<unsigned>(Key::Escape);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case SDL_CONTROLLERAXISMOTION:
+        if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+            // A dead zone of about a third, so a resting stick never steers.
+            constexpr int kDeadZone = 11000;
+            stick_ = e.caxis.value < -kDeadZone ? -1 : e.caxis.value > kDeadZone ? 1 : 0;
+        }
+        break;
     case SDL_WINDOWEVENT:
         // Releases that happen while another window has the focus never arrive.
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             mouseDown_ = false;
             fingers_.clear();
+            keyLeft_ = keyRight_ = false;
         }
         break;
     default:
@@ -130,10 +188,22 @@ void SdlInputBackend::handleEvent(const void* sdlEvent) {
     }
 }
 
+SdlInputBackend::SdlInputBackend(const Screen* screen) : screen_(screen) {
+    controllerInit_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+SdlInputBackend::~SdlInputBackend() {
+    for (void* c : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
+    if (controllerInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
 void SdlInputBackend::poll(InputFrame& out) {
     out.touches = liveTouches();
     out.pointer = pointer_;
     out.keysPressed = keys_;
+    const int left = (keyLeft_ || padLeft_ || stick_ < 0) ? 1 : 0;
+    const int right = (keyRight_ || padRight_ || stick_ > 0) ? 1 : 0;
+    out.steer = static_cast<int8_t>(right - left);  // both held: neither wins
     // A tap that went down and up since the last frame still shows as held for this one.
     if (out.touches == 0 && pressedSincePoll_ && !reportedHeld_) {
         out.touches = 1;

@@ -16,8 +16,9 @@ class SdlInputBackend : public InputBackend {
 public:
     // The drawable size comes from the screen (kept current by the window), the size in points
     // from each event's window. Without a screen, setWindowSize gives both.
-    explicit SdlInputBackend(const Screen* screen = nullptr) : screen_(screen) {}
-    explicit SdlInputBackend(const Screen& screen) : screen_(&screen) {}
+    // Gamepads come through SDL's game controller support (opened as they are plugged in).
+    explicit SdlInputBackend(const Screen* screen = nullptr);
+    explicit SdlInputBackend(const Screen& screen) : SdlInputBackend(&screen) {}
 
     // Window size in points (what mouse events use) and in drawable pixels.
     void setWindowSize(int pointsWidth, int pointsHeight, int pixelWidth, int pixelHeight);
@@ -49,6 +50,15 @@ private:
     Vec2 pressPosition_;
     bool reportedHeld_ = false;
     uint32_t keys_ = 0;
+    // Steering held: keys (arrows, A, D), the d-pad and the left stick, each side apart.
+    bool keyLeft_ = false, keyRight_ = false;
+    bool padLeft_ = false, padRight_ = false;
+    int stick_ = 0;  // the left stick past its dead zone: -1, 0, 1
+    std::vector<void*> controllers_;  // SDL_GameController*
+    bool controllerInit_ = false;
+
+public:
+    ~SdlInputBackend() override;
 };
 
 }  // namespace eng

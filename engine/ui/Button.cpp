@@ -11,6 +11,7 @@ ENG_REGISTER_COMPONENT(Button, [](auto& t) {
     t.field("pressedColor", &Button::pressedColor);
     t.field("disabledColor", &Button::disabledColor);
     t.field("targetGraphic", &Button::targetGraphic);
+    t.field("main", &Button::main);
     t.field("onClick", &Button::clickBindings);
 });
 

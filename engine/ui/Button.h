@@ -7,7 +7,12 @@
 //
 // Scene JSON: {"type": "Button", "interactable": true, "normalColor": "#FFFFFF",
 //   "pressedColor": "#C8C8C8", "disabledColor": "#C8C8C880", "targetGraphic": "path" | null,
-//   "onClick": [binding, ...]}
+//   "main": false, "onClick": [binding, ...]}
+//
+// Keyboard and gamepad: a screen marks its main button (Play, Retry, Next, Resume) with
+// "main": true. Space, Enter or a pad's A clicks the main button that is on screen and not
+// covered (the topmost one when several are), and once a key has been used that button shows
+// a focus ring. Nothing else is needed on the screen's side.
 #include <functional>
 #include <vector>
 
@@ -26,6 +31,7 @@ public:
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.0f};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     Ref<Graphic> targetGraphic;
+    bool main = false;  // pressed by Space / Enter / pad A while on screen and uncovered
     // Scene field "onClick": the operations a click calls, in order.
     std::vector<Binding> clickBindings;
 

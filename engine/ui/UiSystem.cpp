@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -132,6 +133,39 @@ void UiSystem::beginFrame(World& world) {
         processPointer({input->pointerHeld(), input->pointerDown(), input->pointerUp(),
                         input->pointerPosition()});
     }
+    if (const Input* input = world.service<Input>()) {
+        const bool confirm = input->keyPressed(Key::Space) || input->keyPressed(Key::Enter);
+        if (confirm || input->steer() != 0) keysUsed_ = true;
+        if (confirm) pressMainButton();
+    }
+}
+
+Button* UiSystem::mainButton() {
+    // Gathered first, then tested: a raycast walks the canvases itself.
+    auto& candidates = mainCandidates_;
+    candidates.clear();
+    forEachCanvas([&](SceneObject& o, const Rect& rect, float scale, const CanvasGroup::Effect& effect) {
+        if (!effect.blocksRaycasts || effect.alpha <= 0.0f) return false;
+        auto* b = o.getComponent<Button>();
+        if (b && b->main && b->enabled() && b->isInteractable()) {
+            candidates.push_back({b, toPixels(rect, scale).center()});
+        }
+        return true;
+    });
+    // The topmost (drawn last) whose middle a tap would reach: on screen and not covered.
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        for (SceneObject* hit = raycast(it->middle); hit; hit = hit->parent()) {
+            if (hit == &it->button->sceneObject()) return it->button;
+        }
+    }
+    return nullptr;
+}
+
+bool UiSystem::pressMainButton() {
+    Button* b = mainButton();
+    if (!b) return false;
+    b->click();
+    return true;
 }
 
 void UiSystem::sceneUnloaded(World&) {
@@ -237,7 +271,19 @@ void UiSystem::attach(RenderSystem& renderSystem) {
     detach();
     renderSystem_ = &renderSystem;
     painter_ = std::make_unique<UiRenderer>(renderSystem.renderer());
-    overlayId_ = renderSystem.addOverlay(0, [this](Renderer&, World&) { draw(*painter_); });
+    overlayId_ = renderSystem.addOverlay(0, [this](Renderer& renderer, World&) {
+        draw(*painter_);
+        // The focus ring, once the keyboard or a pad has been used.
+        if (!keysUsed_) return;
+        if (Button* b = mainButton()) {
+            if (auto* rt = b->getComponent<RectTransform>()) {
+                const Rect r = rt->screenRect();
+                const float t = std::max(2.0f, r.height * 0.045f);
+                renderer.drawRectOutline({r.x - t * 1.5f, r.y - t * 1.5f, r.width + t * 3.0f, r.height + t * 3.0f},
+                                         Color{1.0f, 0.86f, 0.25f, 1.0f}, t);
+            }
+        }
+    });
 }
 
 void UiSystem::detach() {

@@ -32,6 +32,7 @@
 
 namespace eng {
 
+class Button;
 class Canvas;
 class Component;
 class RenderSystem;
@@ -73,6 +74,11 @@ public:
     void processPointer(const UiPointer& pointer);
     // The topmost raycast target under a screen point, or null.
     SceneObject* raycast(Vec2 screenPosition);
+    // The button Space / Enter / pad A would press now: the topmost active, interactable button
+    // marked main whose middle a tap would reach. Null when there is none.
+    Button* mainButton();
+    // Presses the main button (what a confirm key does); false when there is none.
+    bool pressMainButton();
     // Whether the pointer is held on a UI element that handles it.
     bool pointerOnUi() const { return pressed_ && (pressTarget_ || dragTarget_); }
     bool dragging() const { return dragging_; }
@@ -109,6 +115,12 @@ private:
     std::unique_ptr<UiPainter> painter_;  // on the render system's renderer
 
     bool lastHeld_ = false;
+    bool keysUsed_ = false;
+    struct MainCandidate {
+        Button* button;
+        Vec2 middle;
+    };
+    std::vector<MainCandidate> mainCandidates_;  // kept, so looking for the main button allocates once  // a confirm or steering key has been pressed: show the focus ring
     bool pressed_ = false;
     bool dragging_ = false;
     Vec2 pressPosition_;

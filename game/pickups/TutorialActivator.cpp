@@ -24,7 +24,8 @@ void TutorialActivator::onTriggerEnter(eng::Collider&) {
 void TutorialActivator::onFrame() {
     eng::Input* input = world().service<eng::Input>();
     if (!input) return;
-    if (input->touchCount() < 1 && !input->pointerHeld()) return;
+    // A keyboard or pad player's first steer counts as the first touch.
+    if (input->touchCount() < 1 && !input->pointerHeld() && input->steer() == 0) return;
     showPrompt(false);
     if (GameControl::instance) GameControl::instance->setGamePause(false);
     sceneObject().setActive(false);

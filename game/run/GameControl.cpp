@@ -176,7 +176,9 @@ void GameControl::onFrame() {
         // The finger that was steering when the ball landed must lift first, so the player sees
         // the win screen; the next touch on it moves on.
         if (!touching) touchHeldSinceWin_ = false;
-        if (touching && !touchHeldSinceWin_) winTransition();
+        // Space, Enter or a pad's A moves on as a touch would.
+        const bool confirm = input && (input->keyPressed(eng::Key::Space) || input->keyPressed(eng::Key::Enter));
+        if ((touching && !touchHeldSinceWin_) || confirm) winTransition();
     }
     if (magnetAbility) magnetDurationReduced();
     if (lightningAbility) lightningDurationReduced();

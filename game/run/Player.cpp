@@ -81,7 +81,16 @@ void Player::onPhysicsStep() {
 
     eng::Input* input = world().service<eng::Input>();
     eng::Camera* camera = eng::Camera::main(world());
-    if (input && camera && input->pointerHeld()) {
+    const bool keySteer = input && camera && !input->pointerHeld() && input->steer() != 0;
+    if (keySteer) {
+        // Left or right on a keyboard or gamepad pulls as a finger held at that edge of the play
+        // column would: the same target, so the same force and the same balance.
+        const eng::Rect column = camera->column();
+        const float edge = input->steer() < 0 ? column.x : column.x + column.width;
+        const eng::Vec3 w = camera->screenToWorld(eng::Vec2{edge, column.height * 0.5f});
+        touchPosition = eng::Vec2{w.x, w.y};
+        moveCharacterNew(eng::Vec2{touchPosition.x, pos.y});
+    } else if (input && camera && input->pointerHeld()) {
         const eng::Vec2 screen = input->pointerPosition();
         // Orthographic camera: the depth of the conversion does not change x and y.
         const eng::Vec3 w = camera->screenToWorld(screen);

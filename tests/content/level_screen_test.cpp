@@ -2,6 +2,8 @@
 // is on screen and tappable, and the pause panel stops the run and gives it back as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,8 +40,12 @@ std::string shapeName(const Shape& s) { return std::to_string(s.w) + "x" + std::
 
 class LevelAt {
 public:
-    LevelAt(int level, Shape shape) {
+    LevelAt(int level, Shape shape, const std::string& script = "") {
         app::Options o;
+        if (!script.empty()) {
+            o.inputScript = (dir_.path() / "in.txt").string();
+            std::ofstream(o.inputScript) << script;
+        }
         o.headless = true;
         o.scene = level;
         o.frames = 1L << 30;
@@ -52,6 +58,7 @@ public:
         EXPECT_TRUE(started) << error;
     }
     eng::World& world() { return app_->engine().world(); }
+    eng::UiSystem& ui() { return app_->engine().ui(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) app_->step();
     }
@@ -177,6 +184,10 @@ TEST(LevelScreenFocus, LosingTheFocusShowsThePausePanelUntilResume) {
     L.frames(2);
     EXPECT_FALSE(pause->paused());
     EXPECT_FALSE(L.find("Canvas/HUD/Pause")->activeSelf()) << "no pause button on the defeat screen";
+    // Space / Enter / pad A would press Retry there; on the pause panel, Resume.
+    eng::Button* main = L.ui().mainButton();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(&main->sceneObject(), L.find("Canvas/DefeatScreen/Retry"));
 }
 
 
@@ -225,6 +236,37 @@ TEST(LevelScreenShapes, HudKeepsOffTheBallsRowAtEveryShape) {
                 const eng::Rect b = title->getComponent<eng::RectTransform>()->screenRect();
                 EXPECT_TRUE(eng::Rect::intersect(a, b).empty()) << "the title covers the tutorial";
             }
+        }
+    }
+}
+
+// A finger held at either edge of the window for the whole level, at every shape, after a
+// first drop through the middle: the walls hold the ball in the shaft, so it never falls past
+// the finish platform (it dies, or lands on it, or rides the shaft).
+TEST(LevelScreenShapes, AFingerHeldAtAnEdgeNeverSendsTheBallPastTheFinish) {
+    for (const Shape& shape : kShapes) {
+        for (int side : {0, 1}) {
+            SCOPED_TRACE(shapeName(shape) + (side ? " right edge" : " left edge"));
+            const int x = side ? shape.w - 1 : 0;
+            const std::string script = "screen " + std::to_string(shape.w) + " " + std::to_string(shape.h) +
+                                       "\n0 0 0 0\n60 1 " + std::to_string(shape.w / 2) + " " +
+                                       std::to_string(shape.h / 2) + "\n200 1 " + std::to_string(x) + " " +
+                                       std::to_string(shape.h / 2) + "\nend 5400\n";
+            LevelAt L(6, shape, script);
+            ASSERT_TRUE(L.started);
+            GameControl* gc = GameControl::instance.get();
+            ASSERT_NE(gc, nullptr);
+            float margin = 1e9f;
+            for (int f = 0; f < 5400 && !gc->gameOver && !gc->gameWin; ++f) {
+                L.frames(1);
+                const float y = gc->player->transform().position().y;
+                const float finish = gc->finishGround->transform().position().y;
+                margin = std::min(margin, y - finish);
+                ASSERT_GT(y - finish, -0.5f) << "frame " << f << ": the ball is below the finish platform";
+            }
+            EXPECT_TRUE(gc->playerFall) << "the run must have started";
+            EXPECT_GT(margin, 0.0f) << "the ball stays above the finish platform";
+            EXPECT_GT(L.world().time().time, 20.0) << "the edge was held long enough to matter";
         }
     }
 }

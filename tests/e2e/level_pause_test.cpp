@@ -18,13 +18,14 @@ namespace fs = std::filesystem;
 class LevelPauseRun : public ::testing::Test {
 protected:
     // Runs level `scene` headless on the script's text; the report, or null on failure.
-    nlohmann::json run(int scene, const std::string& name, const std::string& script) {
+    nlohmann::json run(int scene, const std::string& name, const std::string& script,
+                       const std::string& screen = "540x960") {
         const fs::path dir = scratch_.path() / name;
         fs::create_directories(dir);
         std::ofstream(dir / "in.txt") << script;
         const e2e::GameRun r = e2e::runGame({"--headless", "--scene", std::to_string(scene), "--seed", "7",
                                              "--data-dir", dir.string(), "--input", (dir / "in.txt").string(),
-                                             "--report", (dir / "r.json").string()});
+                                             "--report", (dir / "r.json").string(), "--screen", screen});
         EXPECT_EQ(r.code, 0) << r.output;
         std::ifstream in(dir / "r.json");
         return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
@@ -63,6 +64,34 @@ TEST_F(LevelPauseRun, ThePausedWorldHoldsAndMenuLeavesThroughTheLoadingScreen) {
     ASSERT_TRUE(menu.is_object());
     EXPECT_EQ(menu["sceneIndex"], 0) << menu.dump();
     EXPECT_EQ(menu["sceneName"], "Menu");
+}
+
+// Left on the keyboard pulls exactly as a finger held at the play column's left edge: the same
+// run, at a phone's shape and in the column of a wide window. Enter presses the pause panel's
+// main button (Resume).
+TEST_F(LevelPauseRun, KeyboardSteeringPullsAsAFingerAtTheColumnsEdgeAndEnterResumes) {
+    struct Case {
+        const char* screen;
+        const char* header;
+        const char* edge;  // the column's left edge, pixels
+    };
+    for (const Case& c : {Case{"540x960", "screen 540 960\n", "0"}, Case{"1920x1080", "screen 1920 1080\n", "656.25"}}) {
+        SCOPED_TRACE(c.screen);
+        const std::string start = std::string(c.header) + "0 0 0 0\n";
+        const nlohmann::json finger =
+            run(3, std::string("finger") + c.screen, start + "60 1 " + c.edge + " 500\nend 400\n", c.screen);
+        const nlohmann::json keys = run(3, std::string("keys") + c.screen, start + "60 0 0 0 steer=-1\nend 400\n", c.screen);
+        ASSERT_TRUE(finger.contains("ball") && keys.contains("ball"));
+        EXPECT_LT(keys["ball"]["x"].get<double>(), 0.0) << "the ball went left";
+        EXPECT_EQ(keys["ball"], finger["ball"]);
+        EXPECT_EQ(keys["distance"], finger["distance"]);
+    }
+    // Escape pauses, Enter resumes: the same run as one that never paused.
+    const std::string s = "screen 540 960\n0 0 0 0\n60 0 0 0 steer=-1\n";
+    const nlohmann::json resumed = run(3, "enter", s + "100 0 0 0 steer=-1 Escape\n150 0 0 0 steer=-1 Enter\nend 450\n");
+    const nlohmann::json plain = run(3, "noenter", s + "end 400\n");
+    ASSERT_TRUE(resumed.contains("ball"));
+    EXPECT_EQ(resumed["ball"], plain["ball"]);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"BadX", "screen 10 10\n4 1 2,5 3\n", "bad.txt:2:", "pointer position"},
                       BadCase{"BadFrame", "screen 10 10\nx 1 2 3\n", "bad.txt:2:", "frame number 'x'"},
                       BadCase{"FrameGoesBack", "screen 10 10\n5 1 2 3\n5 0 2 3\n", "bad.txt:3:", "does not come after"},
-                      BadCase{"UnknownKey", "screen 10 10\n5 1 2 3 Enter\n", "bad.txt:2:", "unknown key 'Enter'"},
+                      BadCase{"UnknownKey", "screen 10 10\n5 1 2 3 Tab\n", "bad.txt:2:", "unknown key 'Tab'"},
                       BadCase{"EndTooEarly", "screen 10 10\n5 1 2 3\nend 5\n", "bad.txt:3:", "end 5"},
                       BadCase{"AfterEnd", "screen 10 10\nend 5\n6 1 2 3\n", "bad.txt:3:", "follow"},
                       BadCase{"TwoScreens", "screen 10 10\nscreen 10 10\n", "bad.txt:2:", "twice"}),
@@ -249,6 +249,26 @@ TEST(InputRecorderTest, UnwritablePathIsAClearError) {
     EXPECT_NE(error.find("/nonexistent/dir/rec.txt"), std::string::npos);
     recorder.record(InputFrame{});  // still records in memory
     EXPECT_EQ(recorder.frameCount(), 1);
+}
+
+// Keyboard and pad steering is held like the pointer and written back as it was read.
+TEST(InputScriptSteer, SteeringHoldsUntilTheNextRecordAndRoundTrips) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(InputScript::parse("screen 10 10\n5 0 1 2 steer=-1 Enter\n9 0 1 2\n12 0 1 2 steer=1\n", "s.txt",
+                                   script, error))
+        << error;
+    ASSERT_EQ(script.records.size(), 3u);
+    EXPECT_EQ(script.records[0].state.steer, -1);
+    EXPECT_TRUE(script.records[0].state.keyPressed(Key::Enter));
+    EXPECT_EQ(script.records[1].state.steer, 0);
+    EXPECT_EQ(script.records[2].state.steer, 1);
+    EXPECT_EQ(eng::formatInputRecord(5, script.records[0].state), "5 0 1 2 Enter steer=-1");
+    InputScript again;
+    ASSERT_TRUE(InputScript::parse("screen 10 10\n" + eng::formatInputRecord(5, script.records[0].state) + "\n",
+                                   "t.txt", again, error))
+        << error;
+    EXPECT_EQ(again.records[0].state, script.records[0].state);
 }
 
 }  // namespace

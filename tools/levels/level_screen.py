@@ -203,9 +203,20 @@ def add_pause(doc):
         {"type": "LevelBackKey", "pause": "Pause"}]})
 
 
+def mark_main_buttons(doc):
+    """Space, Enter and a pad's A press a screen's main button (see engine/ui/Button.h)."""
+    canvas = _find(doc["objects"], "Canvas")
+    for path in (("PausePanel", "Resume"), ("DefeatScreen", "Retry")):
+        obj = canvas
+        for name in path:
+            obj = _child(obj, name)
+        _component(obj, "Button")["main"] = True
+
+
 def finish_level_scene(doc):
     n = int(doc["name"].split()[-1])
     fit_to_column(doc)
     place_hud(doc, n)
     add_pause(doc)
+    mark_main_buttons(doc)
     return doc

@@ -11,6 +11,7 @@ ENG_REGISTER_COMPONENT(LevelNodeMark, [](auto& t) {
     t.field("reachedMarks", &LevelNodeMark::reachedMarks);
     t.field("wonMarks", &LevelNodeMark::wonMarks);
     t.field("lockedMarks", &LevelNodeMark::lockedMarks);
+    t.field("playButton", &LevelNodeMark::playButton);
 });
 
 LevelNodeState LevelNodeMark::stateOf(int level, int reachedLevel) {
@@ -36,5 +37,8 @@ void LevelNodeMark::onSceneStart() {
     }
     for (const eng::ObjectHandle& h : lockedMarks) {
         if (auto* o = h.get()) o->setActive(state_ == LevelNodeState::Locked);
+    }
+    if (auto* o = playButton.get()) {
+        if (auto* b = o->getComponent<eng::Button>()) b->main = state_ == LevelNodeState::Reached;
     }
 }

@@ -20,6 +20,9 @@ public:
     std::vector<eng::ObjectHandle> reachedMarks;
     std::vector<eng::ObjectHandle> wonMarks;
     std::vector<eng::ObjectHandle> lockedMarks;
+    // The level's button: on the reached level it becomes the map's main button, the one Space,
+    // Enter or a pad's A press.
+    eng::ObjectHandle playButton;
 
     void onSceneStart() override;
 

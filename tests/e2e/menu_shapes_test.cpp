@@ -163,6 +163,19 @@ public:
         shape_ = to;
         engine().screen().setSize(to.w, to.h);
     }
+    // Space, as a keyboard would press it.
+    void pressConfirm() {
+        finger_.next.pressKey(eng::Key::Space);
+        frames(2);
+    }
+    // Whether the button a confirm key would press now is the one at path.
+    ::testing::AssertionResult mainIs(const std::string& path) {
+        eng::Button* b = engine().ui().mainButton();
+        eng::SceneObject* want = world().find(path);
+        if (b && &b->sceneObject() == want) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the main button is "
+                                             << (b ? b->sceneObject().path() : "none") << ", not " << path;
+    }
     void pressBack() {
         finger_.next.pressKey(eng::Key::Escape);
         frames(2);
@@ -212,6 +225,7 @@ TEST_P(MenuShapes, EveryMenuScreenIsWholeAndEveryButtonWorks) {
     // Main menu.
     EXPECT_GE(p.checkScreen("main", "Canvas/Main Menu"), 4);
     EXPECT_TRUE(p.visible("Canvas/Main Menu/Coins"));
+    EXPECT_TRUE(p.mainIs("Canvas/Main Menu/Play"));
 
     // Settings: a switch turns the music off and on; Done closes.
     p.tap("Canvas/Main Menu/Settings");
@@ -221,13 +235,15 @@ TEST_P(MenuShapes, EveryMenuScreenIsWholeAndEveryButtonWorks) {
     EXPECT_TRUE(p.shown("Canvas/Settings/Card/Music/Switch/Off"));
     p.tap("Canvas/Settings/Card/Music/Switch");
     EXPECT_FALSE(p.shown("Canvas/Settings/Card/Music/Switch/Off"));
-    p.tap("Canvas/Settings/Card/Close");
+    EXPECT_TRUE(p.mainIs("Canvas/Settings/Card/Close"));
+    p.pressConfirm();  // Done, from the keyboard
     EXPECT_FALSE(p.shown("Canvas/Settings"));
 
     // The reset question: Keep leaves it.
     p.tap("Canvas/Main Menu/Reset");
     ASSERT_TRUE(p.shown("Canvas/Reset Confirm"));
     p.checkScreen("reset-question", "Canvas/Reset Confirm");
+    EXPECT_TRUE(p.mainIs("Canvas/Reset Confirm/Card/No")) << "a key keeps the progress";
     p.tap("Canvas/Reset Confirm/Card/No");
     EXPECT_FALSE(p.shown("Canvas/Reset Confirm"));
 
@@ -242,6 +258,7 @@ TEST_P(MenuShapes, EveryMenuScreenIsWholeAndEveryButtonWorks) {
     p.tap("Canvas/Main Menu/Level Map");
     ASSERT_TRUE(p.shown("Canvas/Level Map"));
     p.checkScreen("map-1", "Canvas/Level Map");
+    EXPECT_TRUE(p.mainIs("Canvas/Level Map/Level 1/Button")) << "the level to play next";
     // A locked level shows its number and answers a tap with what opens it.
     EXPECT_TRUE(p.visible("Canvas/Level Map/Level 5/Locked/Number"));
     EXPECT_EQ(testsupport::textAt(p.world(), "Canvas/Level Map/Level 5/Locked/Number"), "5");
@@ -265,6 +282,7 @@ TEST_P(MenuShapes, EveryMenuScreenIsWholeAndEveryButtonWorks) {
     p.tap("Canvas/Main Menu/Workshop");
     ASSERT_TRUE(p.shown("Canvas/Workshop"));
     p.checkScreen("workshop", "Canvas/Workshop");
+    EXPECT_TRUE(p.mainIs("Canvas/Workshop/Ball Card/Change Ball"));
     // With no coins every "+" is greyed, unlike the green it has when affordable.
     for (const char* row : {"Steering", "Magnet time", "Dash time", "Shield time"}) {
         auto* plus = testsupport::findObject(p.world(), std::string("Canvas/Workshop/") + row + "/Plus");
@@ -290,6 +308,7 @@ TEST_P(MenuShapes, EveryMenuScreenIsWholeAndEveryButtonWorks) {
     p.frames(40);
     EXPECT_EQ(swiper->currentPage, 2);
     p.checkScreen("ball-2", "Change Ball");
+    EXPECT_TRUE(p.mainIs("Change Ball/Buy"));
     p.tap("Change Ball/Buy");
     EXPECT_TRUE(p.visible("Change Ball/Not Enough Coins"));
     p.shot("ball-notice");
@@ -300,6 +319,7 @@ TEST_P(MenuShapes, EveryMenuScreenIsWholeAndEveryButtonWorks) {
         p.frames(40);
     }
     EXPECT_EQ(swiper->currentPage, 5);  // Devil Ball, owned from the start
+    EXPECT_TRUE(p.mainIs("Change Ball/Select"));
     p.tap("Change Ball/Select");
     EXPECT_TRUE(p.shown("Change Ball/In Use"));
     EXPECT_FALSE(p.shown("Change Ball/Select"));
@@ -319,8 +339,8 @@ TEST_P(MenuShapes, EveryMenuScreenIsWholeAndEveryButtonWorks) {
     p.tap("Canvas/Workshop/Back");
     EXPECT_TRUE(p.shown("Canvas/Main Menu"));
 
-    // Play: the loading screen, then Level 1.
-    p.tap("Canvas/Main Menu/Play");
+    // Play, from the keyboard: the loading screen, then Level 1.
+    p.pressConfirm();
     EXPECT_TRUE(p.shown("Overlay/Loading"));
     p.shot("loading");
     ASSERT_TRUE(p.frameUntil([&] { return p.world().sceneName() == "Level 1"; }, 400));

@@ -140,16 +140,19 @@ def bind(target, component, method, arg=None):
 
 
 def button(name, pos, size, sprite, color, bindings, anchor=(0.5, 0.5), border=None,
-           children=None, active=True, extra=None):
-    comps = [rect(pos, size, anchor), image(sprite, color, border),
-             {"type": "Button", "onClick": bindings}]
+           children=None, active=True, extra=None, main=False):
+    # main: the screen's main button, which Space, Enter or a pad's A press.
+    b = {"type": "Button", "onClick": bindings}
+    if main:
+        b["main"] = True
+    comps = [rect(pos, size, anchor), image(sprite, color, border), b]
     if extra:
         comps += extra
     return node(name, comps, children, active)
 
 
 def text_button(name, pos, size, caption, font, bindings, sprite="button.svg", color=WHITE,
-                ink=INK, anchor=(0.5, 0.5), children=None, active=True, extra=None):
+                ink=INK, anchor=(0.5, 0.5), children=None, active=True, extra=None, main=False):
     # The face sits above the lip, so the caption is lifted a little.
     lift = size[1] * 0.04
     kids = [label("Caption", caption, (0, lift), (size[0] - 40, size[1] - 20), font, ink,
@@ -157,7 +160,7 @@ def text_button(name, pos, size, caption, font, bindings, sprite="button.svg", c
     if children:
         kids += children
     return button(name, pos, size, UI + sprite, color, bindings, anchor, BUTTON_BORDER, kids,
-                  active, extra)
+                  active, extra, main)
 
 
 def round_button(name, pos, size, icon, bindings, color=SKY, ink=NAVY, anchor=(0.5, 0.5),
@@ -239,7 +242,7 @@ def main_menu():
         node("Logo", [rect((0, mid(-440)), (640, 619), c),
                       image(UI + "logo.svg", raycast=False, aspect=True)]),
         button("Play", (0, mid(-960)), (340, 340), UI + "button_play.svg", WHITE,
-               ctl("play_btn_click"), c),
+               ctl("play_btn_click"), c, main=True),
         label("Play Caption", "PLAY", (0, mid(-1175)), (500, 90), 64, WHITE, c, bold=True),
         round_button("Level Map", (-280, round_y), 180, "icon_map.svg", ctl("level_btn_click"),
                      anchor=c, caption="Levels"),
@@ -294,7 +297,8 @@ def workshop_screen():
             label("Caption", "Your ball", (150, 110), (560, 60), 40, PERIWINKLE),
             label("Ball Name", "Normal Ball", (150, 40), (560, 80), 60, WHITE, bold=True),
             text_button("Change Ball", (150, -90), (440, 140), "Change Ball", 48,
-                        shop("changeBallScreen"), sprite="button_green.svg", ink=WHITE),
+                        shop("changeBallScreen"), sprite="button_green.svg", ink=WHITE,
+                        main=True),
         ]),
     ] + rows + [
         not_enough_coins((0, 150), (760, 150), 54, BOTTOM),
@@ -359,7 +363,7 @@ def map_node(number, scene_name, x, y, shown):
         {"type": "LockLevel", "levelButton": base + "/Button", "level": base + "/Button/Number"},
         {"type": "LevelNodeMark", "level": base + "/Button/Number",
          "reachedMarks": [base + "/Halo", base + "/Button/Reached"], "wonMarks": [base + "/Won"],
-         "lockedMarks": [base + "/Locked"]},
+         "lockedMarks": [base + "/Locked"], "playButton": base + "/Button"},
     ], [
         # The level to play next: a pulsing gold ring behind a gold face.
         node("Halo", [rect((0, 0), (290, 290)), image(UI + "map_halo.svg", raycast=False),
@@ -429,8 +433,9 @@ def question(name, title, body, yes, yes_caption, no, no_caption, yes_color):
         card("Card", (0, 40), (860, 640), children=[
             label("Title", title, (0, 190), (760, 100), 64, INK, bold=True),
             label("Body", body, (0, 40), (720, 180), 42, "#4A5580", wrap=True),
+            # The safe answer is the one a key gives.
             text_button("No", (-185, -190), (330, 140), no_caption, 48, ctl(no),
-                        sprite="button_green.svg", ink=WHITE),
+                        sprite="button_green.svg", ink=WHITE, main=True),
             text_button("Yes", (185, -190), (330, 140), yes_caption, 48, ctl(yes),
                         color=yes_color, ink=WHITE),
         ]),
@@ -470,7 +475,7 @@ def settings_panel():
             label("Title", "Settings", (0, 280), (700, 100), 70, INK, bold=True),
             music, sound,
             text_button("Close", (0, -280), (400, 140), "Done", 52, ctl("closeSettings"),
-                        sprite="button_green.svg", ink=WHITE),
+                        sprite="button_green.svg", ink=WHITE, main=True),
         ]),
     ], components=[panel])
 
@@ -516,7 +521,7 @@ def change_ball():
             label("Caption", "In use", (50, 0), (320, 140), 80, GREEN, bold=True),
         ]),
         text_button("Select", (0, -940), (600, 200), "Select", 80, shop("selectBall"),
-                    sprite="button_green.svg", ink=WHITE),
+                    sprite="button_green.svg", ink=WHITE, main=True),
         button("Buy", (0, -940), (600, 200), UI + "button.svg", COIN,
                [bind(buy_path, "BuyUsingCoinButton", "ClickBuy")], border=BUTTON_BORDER,
                children=[
@@ -527,7 +532,7 @@ def change_ball():
                ],
                extra=[{"type": "BuyUsingCoinButton", "itemType": "Angry_Ball",
                        "coinText": "Change Ball/Coins/Amount"}],
-               active=False),
+               active=False, main=True),
         label("Hint", "Swipe to see every ball", (0, 170), (1200, 90), 56, PERIWINKLE, BOTTOM),
         not_enough_coins((0, -660), (1000, 190), 72),
     ], active=False)

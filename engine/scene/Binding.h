@@ -3,7 +3,7 @@
 // keep a list of them (std::vector<Binding>) and invoke them on click.
 //
 //   {"target": "Menu", "component": "MainScreenController", "method": "play_btn_click"}
-//   {"target": "Map/Level3", "component": "MainController", "method": "goToLevel", "arg": 3}
+//   {"target": "Menu Controllers", "component": "MainScreenController", "method": "goToLevel", "arg": 3}
 //
 // The component type must be registered and have the operation (registered with
 // TypeBuilder::method); an operation taking an int needs "arg", one taking nothing refuses it.

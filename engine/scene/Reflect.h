@@ -4,11 +4,11 @@
 //
 // Every component type registers once (a static registrar in its .cpp is enough):
 //
-//   ENG_REGISTER_COMPONENT(GameControl, [](auto& t) {
-//       t.field("scoreText", &GameControl::scoreText);
-//       t.field("groundPoolSize", &GameControl::groundPoolSize);
-//       t.method("retry", &GameControl::retry);            // void()
-//       t.method("loadLevel", &GameControl::loadLevel);    // void(int)
+//   ENG_REGISTER_COMPONENT(MainScreenController, [](auto& t) {
+//       t.field("loadingScreen", &MainScreenController::loadingScreen);
+//       t.field("finishFade", &MainScreenController::finishFade);
+//       t.method("play_btn_click", &MainScreenController::play_btn_click);  // void()
+//       t.method("goToLevel", &MainScreenController::goToLevel);            // void(int)
 //   });
 //
 // Plain structs stored in fields (lists of records) register the same way with ENG_REGISTER_STRUCT.

@@ -266,6 +266,13 @@ async function newPlayer(base, profile) {
   await until(page, () => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller || 'ready'), null, 20000,
               'the service worker');
   check(await page.evaluate(() => dsWeb.fullscreenOffered()), 'the page offers full screen');
+  const button = await (await page.$('#fullscreen')).boundingBox();
+  await page.touchscreen.tap(button.x + button.width / 2, button.y + button.height / 2);
+  await sleep(1000);
+  const full = await page.evaluate(() => [!!document.fullscreenElement, dsWeb.fullscreenOffered(), dsWeb.gameFrames()]);
+  await sleep(500);
+  check(full[0] && !full[1] && await gameFrames(page) > full[2], 'its button goes full screen and the game plays on',
+        `full screen ${full[0]}, button still offered ${full[1]}`);
   await page.close();
   await browser.close();
 }

@@ -6,6 +6,7 @@
 // reaching the state hashes the native build reaches.
 //
 // usage: node tests/web/browser_test.js BUILD_DIR   (BUILD_DIR/site is the page; scripts/web test)
+// With DS_NATIVE_APP naming a native dropshaft, bot runs are compared with it too.
 // Screenshots and the page's log go to BUILD_DIR/browser-test/.
 'use strict';
 const fs = require('fs');
@@ -359,6 +360,36 @@ async function replays(base, profile) {
   await browser.close();
 }
 
+async function botRunsMatchNative(base, profile) {
+  // The built-in player's level run, headless in the page and in the native program, from the
+  // same seed: the same frames, score and state hash.
+  const native = process.env.DS_NATIVE_APP;
+  if (!native || !fs.existsSync(native)) {
+    console.log('skip the bot runs against the native program: DS_NATIVE_APP names none');
+    return;
+  }
+  const { execFileSync } = require('child_process');
+  const browser = await launch(profile);
+  for (const level of ['1', '45']) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'dropshaft-native-'));
+    execFileSync(native, ['--headless', '--bot', '--scene', level, '--seed', '101', '--data-dir', dir, '--report', path.join(dir, 'r.json')],
+                 { stdio: 'ignore', env: { ...process.env, SDL_AUDIODRIVER: 'dummy', ALSOFT_DRIVERS: 'null' } });
+    const n = JSON.parse(fs.readFileSync(path.join(dir, 'r.json'), 'utf8'));
+    fs.rmSync(dir, { recursive: true, force: true });
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => { window.dsWebBeforeStart = (FS) => FS.mkdir('/bot-data'); });
+    const args = ['--headless', '--bot', '--scene', level, '--seed', '101', '--data-dir', '/bot-data', '--report', '/report.json'].join(',');
+    await page.goto(`${base}?args=${encodeURIComponent(args)}`, { waitUntil: 'load' });
+    const w = JSON.parse(await until(page, () => { try { return dsWeb.FS().readFile('/report.json', { encoding: 'utf8' }); } catch (e) { return null; } },
+                                     null, 180000, 'the bot report'));
+    const same = ['frames', 'score', 'gameWin', 'stateHash'].every((k) => w[k] === n[k]);
+    check(same, `the bot's level ${level} run in the page is the native one`,
+          `page ${w.frames} frames, score ${w.score}, ${w.stateHash}; native ${n.frames}, ${n.score}, ${n.stateHash}`);
+    await page.close();
+  }
+  await browser.close();
+}
+
 async function pacing(base, profile) {
   // A 60 Hz display, then a 120 Hz one (the page's animation frames come every 1/120 s), on a
   // small canvas that software drawing keeps up with: the game runs 60 frames a second on both.
@@ -401,6 +432,7 @@ async function pacing(base, profile) {
     await progressKept(base, profile, won);
     await pacing(base, path.join(scratch, 'pacing'));
     await replays(base, path.join(scratch, 'replays'));
+    await botRunsMatchNative(base, path.join(scratch, 'bot-runs'));
   } catch (e) {
     check(false, 'the browser test ran to its end', e.stack || String(e));
   } finally {

@@ -48,7 +48,14 @@ std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& 
         e->renderSystem_ = std::make_unique<RenderSystem>(e->window_->renderer());
         // A window shows every frame: new SVGs rasterise beside it instead of stalling one.
         // Offscreen renders (screenshots, tests) want every sprite in the frame they ask for.
-        e->window_->renderer().sprites().setBackgroundRasterising(!config.headless);
+        // A page without threads (the web build; std::async would wait there for ever) draws
+        // them in the frame too.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        constexpr bool threads = false;
+#else
+        constexpr bool threads = true;
+#endif
+        e->window_->renderer().sprites().setBackgroundRasterising(threads && !config.headless);
     } else {
         e->headlessScreen_ = std::make_unique<Screen>();
         e->headlessScreen_->setSize(config.screenWidth, config.screenHeight);

@@ -12,11 +12,10 @@
 #include "engine/ui.h"
 #include "game/pickups/AddPoint.h"
 #include "game/pickups/DiagonalMovingTrap.h"
-#include "game/pickups/IceFalling.h"
+#include "game/pickups/Hazard.h"
 #include "game/pickups/Lightning.h"
 #include "game/pickups/Magnet.h"
 #include "game/pickups/MovingTrap.h"
-#include "game/pickups/PlayerDamager.h"
 #include "game/pickups/Shield.h"
 #include "game/run/GameControl.h"
 #include "game/run/Ground.h"
@@ -187,7 +186,8 @@ BotView BotPilot::observe(bool wholeLevel) const {
         for (size_t i = 0; i < o.componentCount(); ++i) {
             eng::Component* c = o.component(i);
             const std::type_info& type = typeid(*c);
-            if (type == typeid(PlayerDamager)) {
+            const auto* hazard = dynamic_cast<const Hazard*>(c);
+            if (hazard && hazard->hazardKind() == HazardKind::Contact) {
                 BotHazard h;
                 h.pos = o.transform().position().xy();
                 h.half = shapeHalf(o, h.circle);
@@ -206,7 +206,7 @@ BotView BotPilot::observe(bool wholeLevel) const {
                     h.bounceHi = m->rightScreenBoundary;
                 }
                 v.hazards.push_back(h);
-            } else if (type == typeid(IceFalling)) {
+            } else if (hazard && hazard->hazardKind() == HazardKind::Falling) {
                 BotHazard h;
                 h.ice = true;
                 h.pos = o.transform().position().xy();

@@ -4,9 +4,11 @@
 // breaks; a shield or the revived period do not protect against it. It removes itself once it
 // is more than 3 units below the bottom of the screen.
 #include "engine/core.h"
+#include "game/pickups/Hazard.h"
 
-class IceFalling : public eng::Component {
+class IceFalling : public eng::Component, public Hazard {
 public:
+    HazardKind hazardKind() const override { return HazardKind::Falling; }
     eng::Vec2 playerPosition;  // where the ball was when the ice killed it
     eng::Vec2 bottomScreen;    // (0, world y of the screen's bottom edge), every physics step
 

@@ -21,6 +21,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
+#include "game/pickups/Hazard.h"
 #include "game/run/GameControl.h"
 #include "support/scratch_dir.h"
 
@@ -417,6 +418,25 @@ TEST(BotRun, AHeadlessRunStopsAtTheWinAndRecordsAReplayableRun) {
     EXPECT_EQ(replay.report["gameWin"], true);
     EXPECT_EQ(replay.report["score"], j["score"]);
     EXPECT_EQ(replay.report["stateHash"], j["stateHash"]);
+}
+
+// A kind of hazard the bot was never told about is seen all the same: hazards say what they are.
+class TestSaw : public eng::Component, public Hazard {
+public:
+    HazardKind hazardKind() const override { return HazardKind::Contact; }
+};
+
+TEST_F(BotScreens, SeesAHazardOfAKindNobodyToldItAbout) {
+    BotGame game(dir, 1);
+    ASSERT_TRUE(game.start());
+    eng::SceneObject& saw = game.world().createObject("Saw");
+    saw.addComponent<TestSaw>();
+    saw.transform().setPosition(eng::Vec3{1.25f, -1.5f, 0.0f});
+    int seen = 0;
+    for (const app::BotHazard& h : game.pilot().observe(true).hazards) {
+        if (!h.ice && std::fabs(h.pos.x - 1.25f) < 1e-3f && std::fabs(h.pos.y + 1.5f) < 1e-3f) ++seen;
+    }
+    EXPECT_EQ(seen, 1);
 }
 
 }  // namespace

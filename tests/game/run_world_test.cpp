@@ -249,8 +249,12 @@ protected:
 };
 
 TEST_F(CameraFollowTest, StandsStillUntilTheFirstDrop) {
+    moveBall(-12.0f);  // far below: a camera that followed before the drop would go after it
     run.frames(60);
     EXPECT_FLOAT_EQ(camY(), 0.0f);
+    gc().playerFall = true;  // the first drop: now it sets off
+    run.frames(5, 0.1f);
+    EXPECT_LT(camY(), -0.5f);
 }
 
 TEST_F(CameraFollowTest, CatchesUpThenKeepsFourUnitsBelowTheBall) {

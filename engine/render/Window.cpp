@@ -159,12 +159,38 @@ WindowEvent Window::handleEvent(const void* sdlEvent) {
 
 void Window::toggleFullscreen() {
     if (!window_) return;
-    const bool want = !fullscreen_;
-    if (SDL_SetWindowFullscreen(win(window_), want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        logWarning(std::string("window: cannot change fullscreen: ") + SDL_GetError());
-        return;
+    SDL_Window* w = win(window_);
+    // Full screen is a borderless window over the whole monitor the window is on, not SDL's
+    // desktop full screen: that asks the window manager, and without one (a bare X server, a
+    // kiosk) the window kept its size while SDL believed it had the monitor's, so only a corner
+    // of each frame showed and a second F11 did not bring the window back. Moving and sizing
+    // the window ourselves works with and without a window manager; the drawable size is taken
+    // from the size events that follow, when the window really has changed.
+    if (!fullscreen_) {
+        const int display = SDL_GetWindowDisplayIndex(w);
+        SDL_Rect bounds;
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+            logWarning(std::string("window: cannot find the monitor for full screen: ") + SDL_GetError());
+            return;
+        }
+        SDL_GetWindowPosition(w, &savedX_, &savedY_);
+        SDL_GetWindowSize(w, &savedW_, &savedH_);
+        SDL_SetWindowBordered(w, SDL_FALSE);
+        SDL_SetWindowResizable(w, SDL_FALSE);
+        SDL_SetWindowPosition(w, bounds.x, bounds.y);
+        SDL_SetWindowSize(w, bounds.w, bounds.h);
+        SDL_RaiseWindow(w);
+        fullscreen_ = true;
+    } else {
+        if (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(w, 0);  // started so
+        SDL_SetWindowBordered(w, SDL_TRUE);
+        SDL_SetWindowResizable(w, SDL_TRUE);
+        if (savedW_ > 0 && savedH_ > 0) {
+            SDL_SetWindowSize(w, savedW_, savedH_);
+            SDL_SetWindowPosition(w, savedX_, savedY_);
+        }
+        fullscreen_ = false;
     }
-    fullscreen_ = want;
     refreshSize();
 }
 

@@ -78,6 +78,8 @@ private:
     Vec2 pixelsPerPoint_{1.0f, 1.0f};
     bool offscreen_ = false;
     bool fullscreen_ = false;
+    // The windowed place and size to go back to when full screen ends.
+    int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
     bool minimized_ = false;
     bool videoInit_ = false;
     bool keepLastFrame_ = false;

@@ -30,6 +30,7 @@
 #include "game/frontend/QuitRequest.h"
 #include "game/frontend/SettingsStore.h"
 #include "game/services/AdsManager.h"
+#include "shared/Facts.h"
 
 namespace app {
 namespace {
@@ -154,7 +155,7 @@ bool App::start(std::string& error) {
 
     // The advertising stand-in: the game's placements and its deployment id.
     auto& ads = engine_->ads();
-    ads.setPlacement("rewardedVideo", eng::PlacementKind::Rewarded);
+    ads.setPlacement(facts::kRewardedPlacement, eng::PlacementKind::Rewarded);
     ads.setPlacement("gotonextlevel", eng::PlacementKind::Interstitial);
     ads.setPlacement("TryAgain", eng::PlacementKind::Interstitial);
     AdsManager::setDeploymentGameId(eng::adGameIdFromSettings(eng::adEnvironment(), dir + "/settings.json"));

@@ -10,6 +10,7 @@
 
 #include "engine/ads.h"
 #include "engine/core.h"
+#include "shared/Facts.h"
 
 namespace eng {
 class AdService;
@@ -55,7 +56,7 @@ private:
 
     std::string GooglePlay_ID;
     bool TestMode = false;
-    std::string myPlacementId = "rewardedVideo";
+    std::string myPlacementId = facts::kRewardedPlacement;
 
     eng::AdService* listeningTo_ = nullptr;
 };

@@ -39,6 +39,8 @@ def main():
     w("namespace facts {")
     w("")
     w("inline constexpr const char* kMenuMusic = %s;" % cstr(d["menuMusic"]))
+    w("// The advert placement of the revive video.")
+    w("inline constexpr const char* kRewardedPlacement = %s;" % cstr(d["rewardedPlacement"]))
     w("")
     w("struct Band {")
     w("    int first;  // levels first..last, both included")

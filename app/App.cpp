@@ -194,6 +194,17 @@ bool App::start(std::string& error) {
         badArgument_ = true;
         return false;
     }
+    if (!options_.demo) {
+        // Every scene the player can reach is read before anything starts (and so before the
+        // menu writes a thing), so a broken or missing level stops the start with its file and
+        // place, not the player on a loading screen later.
+        int broken = -1;
+        if (!scenes.checkEveryScene(first, broken)) {
+            error = "scene " + std::to_string(broken) + " (" + scenes.sceneNameAt(broken) +
+                    ") of the build list cannot be loaded (see the log above)";
+            return false;
+        }
+    }
     if (!scenes.loadSceneNow(first)) {
         error = "scene " + std::to_string(first) + " could not be loaded (see the log above)";
         return false;

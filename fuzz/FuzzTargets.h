@@ -12,6 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/App.h"
 #include "app/Options.h"
 #include "engine/ads/AdSettings.h"
 #include "engine/core/SceneObject.h"
@@ -32,6 +39,45 @@ inline size_t countTree(const eng::SceneObject& o) {
     size_t n = 1;
     for (size_t i = 0; i < o.childCount(); ++i) n += countTree(*o.child(i));
     return n;
+}
+
+// The real program, headless, once per process: what a fuzzer loads is swapped in as a level
+// scene and runs a few frames, so its bodies are built by the physics engine and every component
+// starts and updates with the values it was given.
+inline app::App& runningGame() {
+    static app::App* game = [] {
+        app::Options o;
+        o.headless = true;
+        o.adsMode = "never";
+        o.dataDir = (std::filesystem::temp_directory_path() / ("ds-fuzz-" + std::to_string(getpid()))).string();
+        std::error_code ec;
+        std::filesystem::create_directories(o.dataDir, ec);
+        auto* a = new app::App(o);
+        std::string error;
+        if (!a->start(error)) {
+            std::fprintf(stderr, "fuzz: the game does not start: %s\n", error.c_str());
+            std::abort();
+        }
+        static const std::string folder = o.dataDir;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return a;
+    }();
+    return *game;
+}
+
+inline constexpr int kFramesRun = 8;
+
+inline void runFrames(std::vector<std::unique_ptr<eng::SceneObject>> roots) {
+    app::App& game = runningGame();
+    eng::World& world = game.engine().world();
+    world.loadScene(1, "Fuzz", [&roots](eng::World& w) {
+        for (auto& r : roots) w.adopt(std::move(r));
+    });
+    for (int i = 0; i < kFramesRun; ++i) game.engine().frame(1.0f / 60.0f);
+    world.loadScene(0, "Empty", [](eng::World&) {});
 }
 
 inline bool hasLabel(const std::string& error, const std::string& label) {
@@ -72,11 +118,13 @@ inline std::string runScene(std::string_view data) {
     }
     for (eng::SceneLoader* loader : {&whole, &steps}) {
         size_t built = 0;
-        for (const auto& root : loader->takeRoots()) built += countTree(*root);
+        std::vector<std::unique_ptr<eng::SceneObject>> roots = loader->takeRoots();
+        for (const auto& root : roots) built += countTree(*root);
         if (built < loader->objectCount()) {
             return "built " + std::to_string(built) + " objects of " +
                    std::to_string(loader->objectCount());
         }
+        if (loader == &whole) runFrames(std::move(roots));
     }
     return {};
 }
@@ -104,6 +152,11 @@ inline std::string runTemplate(std::string_view data) {
         std::string again;
         std::unique_ptr<eng::SceneObject> root = tmpl->build(again);
         if (!root) return "a checked template did not build again: " + again;
+        if (copy == 1) {
+            std::vector<std::unique_ptr<eng::SceneObject>> roots;
+            roots.push_back(std::move(root));
+            runFrames(std::move(roots));
+        }
     }
     return {};
 }

@@ -1,4 +1,5 @@
 #include "engine/ads/AdGameId.h"
+#include "engine/core/PlainFile.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,14 +32,15 @@ std::string fromSettingsFile(const std::string& path) {
     if (path.empty() || !std::filesystem::exists(path, ec)) {
         return {};
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        logWarning("advertising: cannot read the settings file '" + path + "'");
+    // A folder or a named pipe in its place must neither stop nor hang the start.
+    std::string text, problem;
+    if (!readPlainFile(path, text, problem, size_t{1} << 20)) {
+        logWarning("advertising: ignoring the settings file: " + problem);
         return {};
     }
     nlohmann::json settings;
     try {
-        settings = nlohmann::json::parse(in);
+        settings = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         // Syntax errors, and numbers too big for a double ("1e400").
         logWarning("advertising: ignoring the settings file '" + path + "': " + e.what());

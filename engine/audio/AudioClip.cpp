@@ -1,4 +1,5 @@
 #include "engine/audio/AudioClip.h"
+#include "engine/core/PlainFile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -110,6 +111,11 @@ bool AudioClip::samplesLoaded() const { return loaded_.load(std::memory_order_ac
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& path, const std::string& name,
                                            std::string& error) {
+    // A pipe or a device named as a sound would hang or never end the read.
+    if (const std::string problem = plainFileProblem(path, true); !problem.empty()) {
+        error = "'" + path + "' " + problem;
+        return nullptr;
+    }
     if (endsWith(path, ".ogg")) return loadOgg(path, name, error);
     if (endsWith(path, ".wav")) return loadWav(path, name, error);
     error = path + ": unknown audio file type (expected .wav or .ogg)";

@@ -1,4 +1,5 @@
 #include "engine/audio/WavCodec.h"
+#include "engine/core/PlainFile.h"
 
 #include <algorithm>
 #include <bit>
@@ -223,6 +224,10 @@ bool WavCodec::readFile(const std::string& path, PcmBuffer& out, std::string& er
 }
 
 bool WavCodec::readLayout(const std::string& path, WavLayout& out, std::string& error) {
+    if (const std::string problem = plainFileProblem(path, true); !problem.empty()) {
+        error = "'" + path + "' " + problem;
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot open";
@@ -234,6 +239,10 @@ bool WavCodec::readLayout(const std::string& path, WavLayout& out, std::string& 
 
 bool WavCodec::readSamples(const std::string& path, const WavLayout& layout, std::vector<int16_t>& out,
                            std::string& error) {
+    if (const std::string problem = plainFileProblem(path, true); !problem.empty()) {
+        error = "'" + path + "' " + problem;
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot open";

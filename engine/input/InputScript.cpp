@@ -1,4 +1,5 @@
 #include "engine/input/InputScript.h"
+#include "engine/core/PlainFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -139,14 +140,12 @@ bool InputScript::parse(std::string_view text, const std::string& source, InputS
 }
 
 bool InputScript::load(const std::string& path, InputScript& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the input script";
+    std::string text;
+    if (!readPlainFile(path, text, error)) {
+        error = path + ": cannot read the input script: " + error;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, out, error);
+    return parse(text, path, out, error);
 }
 
 std::string InputScript::toText() const {

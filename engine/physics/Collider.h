@@ -57,6 +57,7 @@ protected:
 private:
     friend class PhysicsWorld;
     PhysicsWorld* physics_ = nullptr;
+    bool listed_ = false;  // in the physics world's list of colliders (no search on each attach)
     b2Fixture* fixture_ = nullptr;
     b2Body* ownBody_ = nullptr;
     Rigidbody* attached_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <box2d/box2d.h>
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -47,6 +48,35 @@ bool goneOrUnder(const SceneObject& o) {
 Vec2 rotated(Vec2 v, float radians) {
     const float c = std::cos(radians), s = std::sin(radians);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+// The physics engine stops the program on a position, angle or size that is not finite. Scene
+// data is held to finite floats, but products of large ones (a far position at a large scale)
+// still overflow: such values are brought back to the world's edge, with one warning a run.
+constexpr float kWorldLimit = 1.0e7f;  // metres from the origin, far beyond any level
+
+float inWorld(float v) {
+    if (std::isnan(v)) return 0.0f;
+    return std::clamp(v, -kWorldLimit, kWorldLimit);
+}
+
+bool clampedAny = false;
+
+Vec2 inWorld(Vec2 p, const SceneObject& o) {
+    const Vec2 q{inWorld(p.x), inWorld(p.y)};
+    if ((q.x != p.x || q.y != p.y) && !clampedAny) {
+        clampedAny = true;
+        logWarning("physics: '" + o.name + "' is outside the world (beyond " +
+                   std::to_string(static_cast<long>(kWorldLimit)) + " m, or not a number); its body is kept at the edge");
+    }
+    return q;
+}
+
+// Angles are left as they are unless they are not finite or so large that turning them loses
+// every digit (then one turn is taken off as often as it fits).
+float angleInWorld(float radians) {
+    if (!std::isfinite(radians)) return 0.0f;
+    return std::fabs(radians) > 1.0e4f ? std::remainder(radians, 6.283185307f) : radians;
 }
 
 bool near(Vec2 a, Vec2 b) { return std::fabs(a.x - b.x) <= kGeomEpsilon && std::fabs(a.y - b.y) <= kGeomEpsilon; }
@@ -152,6 +182,8 @@ struct PhysicsWorld::Impl {
                                      kMinHalfExtent);
             g.half = {r, r};
         }
+        g.half = {std::min(inWorld(g.half.x), kWorldLimit), std::min(inWorld(g.half.y), kWorldLimit)};
+        g.half = {std::max(g.half.x, kMinHalfExtent), std::max(g.half.y, kMinHalfExtent)};
         if (!rb || &rb->sceneObject() == &c.sceneObject()) {
             // The body sits at the object's own pose.
             g.center = {c.offset.x * scale.x, c.offset.y * scale.y};
@@ -162,6 +194,8 @@ struct PhysicsWorld::Impl {
             g.center = rotated(t.transformPoint(c.offset) - bt.position().xy(), -bodyRot);
             g.angle = t.rotation() * kDegToRad - bodyRot;
         }
+        g.center = {inWorld(g.center.x), inWorld(g.center.y)};
+        g.angle = angleInWorld(g.angle);
         return g;
     }
 };
@@ -187,6 +221,7 @@ PhysicsWorld::~PhysicsWorld() {
         c->fixture_ = nullptr;
         c->ownBody_ = nullptr;
         c->attached_ = nullptr;
+        c->listed_ = false;
     }
 }
 
@@ -216,9 +251,9 @@ void PhysicsWorld::enableBody(Rigidbody& rb) {
     const Transform& t = rb.transform();
     b2BodyDef def;
     def.type = toBox2d(rb.bodyType);
-    const Vec2 p = t.position().xy();
+    const Vec2 p = inWorld(t.position().xy(), rb.sceneObject());
     def.position.Set(p.x, p.y);
-    def.angle = t.rotation() * kDegToRad;
+    def.angle = angleInWorld(t.rotation() * kDegToRad);
     def.linearVelocity.Set(rb.pendingVelocity_.x, rb.pendingVelocity_.y);
     def.angularVelocity = rb.pendingAngularVelocity_ * kDegToRad;
     rb.body_ = impl_->world.CreateBody(&def);
@@ -265,8 +300,8 @@ void PhysicsWorld::syncBodyNow(Rigidbody& rb) {
     applyBodySettings(rb, false);
     const Transform& t = rb.transform();
     if (t.changeCount() != rb.syncedChange_) {
-        const Vec2 p = t.position().xy();
-        rb.body_->SetTransform(b2Vec2(p.x, p.y), t.rotation() * kDegToRad);
+        const Vec2 p = inWorld(t.position().xy(), rb.sceneObject());
+        rb.body_->SetTransform(b2Vec2(p.x, p.y), angleInWorld(t.rotation() * kDegToRad));
         rb.syncedChange_ = t.changeCount();
     }
 }
@@ -338,8 +373,9 @@ void PhysicsWorld::applyMass(Rigidbody& rb) {
 
 void PhysicsWorld::attachCollider(Collider& c) {
     c.physics_ = this;
-    if (std::find(impl_->colliders.begin(), impl_->colliders.end(), &c) == impl_->colliders.end()) {
+    if (!c.listed_) {
         impl_->colliders.push_back(&c);
+        c.listed_ = true;
     }
     detachCollider(c);
     SceneObject& o = c.sceneObject();
@@ -353,9 +389,9 @@ void PhysicsWorld::attachCollider(Collider& c) {
         const Transform& t = c.transform();
         b2BodyDef def;
         def.type = b2_staticBody;
-        const Vec2 p = t.position().xy();
+        const Vec2 p = inWorld(t.position().xy(), c.sceneObject());
         def.position.Set(p.x, p.y);
-        def.angle = t.rotation() * kDegToRad;
+        def.angle = angleInWorld(t.rotation() * kDegToRad);
         c.ownBody_ = impl_->world.CreateBody(&def);
         body = c.ownBody_;
     }
@@ -406,6 +442,7 @@ void PhysicsWorld::detachCollider(Collider& c) {
 void PhysicsWorld::forgetCollider(Collider& c) {
     detachCollider(c);
     std::erase(impl_->colliders, &c);
+    c.listed_ = false;
     c.physics_ = nullptr;
 }
 
@@ -438,8 +475,8 @@ void PhysicsWorld::refreshCollider(Collider& c) {
     }
     if (c.ownBody_ && moved) {
         const Transform& t = c.transform();
-        const Vec2 p = t.position().xy();
-        c.ownBody_->SetTransform(b2Vec2(p.x, p.y), t.rotation() * kDegToRad);
+        const Vec2 p = inWorld(t.position().xy(), c.sceneObject());
+        c.ownBody_->SetTransform(b2Vec2(p.x, p.y), angleInWorld(t.rotation() * kDegToRad));
     }
 }
 

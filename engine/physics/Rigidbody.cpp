@@ -2,6 +2,9 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/FieldCodec.h"
@@ -46,7 +49,16 @@ Vec2 Rigidbody::velocity() const {
     return {v.x, v.y};
 }
 
+namespace {
+// Speeds from game code that would overflow the solver: not a number is no speed, and the rest
+// is held below the speed of a bullet many times over.
+constexpr float kMaxSpeed = 1.0e5f;
+float sane(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -kMaxSpeed, kMaxSpeed); }
+Vec2 sane(Vec2 v) { return {sane(v.x), sane(v.y)}; }
+}  // namespace
+
 void Rigidbody::setVelocity(Vec2 v) {
+    v = sane(v);
     if (!body_) {
         if (bodyType != BodyType::Static) pendingVelocity_ = v;
         return;
@@ -59,6 +71,7 @@ float Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::setAngularVelocity(float degreesPerSecond) {
+    degreesPerSecond = std::isnan(degreesPerSecond) ? 0.0f : std::clamp(degreesPerSecond, -1.0e7f, 1.0e7f);
     if (!body_) {
         if (bodyType != BodyType::Static) pendingAngularVelocity_ = degreesPerSecond;
         return;
@@ -67,10 +80,13 @@ void Rigidbody::setAngularVelocity(float degreesPerSecond) {
 }
 
 void Rigidbody::addForce(Vec2 force) {
+    force = {std::isnan(force.x) ? 0.0f : std::clamp(force.x, -1.0e9f, 1.0e9f),
+             std::isnan(force.y) ? 0.0f : std::clamp(force.y, -1.0e9f, 1.0e9f)};
     if (body_) body_->ApplyForceToCenter(b2Vec2(force.x, force.y), true);
 }
 
 void Rigidbody::addImpulse(Vec2 impulse) {
+    impulse = sane(impulse);
     if (body_) body_->ApplyLinearImpulseToCenter(b2Vec2(impulse.x, impulse.y), true);
 }
 

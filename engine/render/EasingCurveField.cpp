@@ -10,10 +10,7 @@ namespace eng {
 namespace {
 
 bool readNumber(const Json& v, float& out, LoadContext& ctx) {
-    if (!v.is_number()) return ctx.fail("expected a number");
-    out = v.get<float>();
-    if (!std::isfinite(out)) return ctx.fail("expected a finite number");
-    return true;
+    return readFiniteFloat(v, out, ctx);
 }
 
 bool readKey(const Json& v, CurveKey& key, LoadContext& ctx) {

@@ -1,4 +1,5 @@
 #include "engine/render/Renderer.h"
+#include "engine/core/PlainFile.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -16,6 +17,10 @@
 namespace eng {
 
 namespace {
+
+// The SVG reader's time grows faster than the file (about 7 s for 200,000 path points); the
+// largest sprite we ship is 6 kB, so a file past this size is refused rather than read.
+constexpr size_t kMaxSvgBytes = size_t{256} << 10;
 
 SDL_Renderer* sdl(void* p) { return static_cast<SDL_Renderer*>(p); }
 
@@ -469,13 +474,13 @@ std::shared_ptr<Texture> Renderer::loadImage(const std::string& path, int w, int
 
 void* Renderer::rasteriseImage(const std::string& path, int w, int h, std::string& error) {
     SDL_Surface* surface = nullptr;
+    if (const std::string problem = plainFileProblem(path, true); !problem.empty()) {
+        error = problem.rfind("cannot be opened", 0) == 0 ? "cannot open '" + path + "'" : "'" + path + "' " + problem;
+        return nullptr;
+    }
     if (endsWithSvg(path)) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "cannot open '" + path + "'";
-            return nullptr;
-        }
-        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string data;
+        if (!readPlainFile(path, data, error, kMaxSvgBytes)) return nullptr;
         // Refuse files that are plainly not SVG here: the SVG reader leaks on some parse failures.
         if (data.find("<svg") == std::string::npos) {
             error = "'" + path + "' is not an SVG image (no <svg> element)";

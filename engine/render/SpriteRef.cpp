@@ -1,4 +1,5 @@
 #include "engine/render/SpriteRef.h"
+#include "engine/core/PlainFile.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -48,10 +49,14 @@ bool parseLength(const std::string& s, float& out) {
     const std::string unit(end);
     if (!unit.empty() && unit != "px") return false;
     out = v;
-    return v > 0.0f;
+    return v > 0.0f && v <= 16384.0f;  // also refuses "1e39" (infinite as a float)
 }
 
 bool svgSize(const std::string& path, Vec2& size, std::string& error) {
+    if (const std::string problem = plainFileProblem(path, true); !problem.empty()) {
+        error = "'" + path + "' " + problem;
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot open '" + path + "'";
@@ -89,6 +94,10 @@ bool svgSize(const std::string& path, Vec2& size, std::string& error) {
 }
 
 bool bitmapSize(const std::string& path, Vec2& size, std::string& error) {
+    if (const std::string problem = plainFileProblem(path, true); !problem.empty()) {
+        error = "'" + path + "' " + problem;
+        return false;
+    }
     SDL_Surface* s = IMG_Load(path.c_str());
     if (!s) {
         error = "cannot read image '" + path + "': " + IMG_GetError();

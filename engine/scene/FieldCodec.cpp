@@ -1,5 +1,8 @@
 #include "engine/scene/FieldCodec.h"
 
+#include <cmath>
+#include <limits>
+
 #include <cstdlib>
 
 #include "engine/scene/Json.h"
@@ -28,14 +31,24 @@ bool readFields(const TypeInfo& info, void* object, SceneValue view, LoadContext
     return true;
 }
 
+bool readFiniteFloat(SceneValue view, float& out, LoadContext& ctx, const std::string& where) {
+    const Json& v = json(view);
+    if (!v.is_number()) return ctx.fail("expected a number" + where);
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+        return ctx.fail("the number " + v.dump() + where + " is too large (at most 3.4e38 either way)");
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool readFloats(const Json& v, float* out, size_t minCount, size_t maxCount, LoadContext& ctx) {
     if (!v.is_array() || v.size() < minCount || v.size() > maxCount) {
         return ctx.fail("expected a list of " + std::to_string(minCount) +
                         (maxCount != minCount ? " or " + std::to_string(maxCount) : std::string()) + " numbers");
     }
     for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) return ctx.fail("expected a number at index " + std::to_string(i));
-        out[i] = v[i].get<float>();
+        if (!readFiniteFloat(v[i], out[i], ctx, " at index " + std::to_string(i))) return false;
     }
     return true;
 }
@@ -61,16 +74,14 @@ bool FieldCodec<int>::read(SceneValue view, int& out, LoadContext& ctx) {
 }
 
 bool FieldCodec<float>::read(SceneValue view, float& out, LoadContext& ctx) {
-    const Json& v = json(view);
-    if (!v.is_number()) return ctx.fail("expected a number");
-    out = v.get<float>();
-    return true;
+    return readFiniteFloat(view, out, ctx);
 }
 
 bool FieldCodec<double>::read(SceneValue view, double& out, LoadContext& ctx) {
-    const Json& v = json(view);
-    if (!v.is_number()) return ctx.fail("expected a number");
-    out = v.get<double>();
+    // Held to a float's range too: every double field ends up in float arithmetic.
+    float f = 0.0f;
+    if (!readFiniteFloat(view, f, ctx)) return false;
+    out = json(view).get<double>();
     return true;
 }
 

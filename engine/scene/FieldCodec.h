@@ -29,6 +29,11 @@ struct FieldCodec<int> {
     static bool read(SceneValue v, int& out, LoadContext& ctx);
 };
 
+// A number from data as a float: refused unless it is finite as a float (1e39 fits a double
+// but not a float, and an infinite position or size brings the physics engine down). `where`
+// goes into the message after the number (" at index 2").
+bool readFiniteFloat(SceneValue v, float& out, LoadContext& ctx, const std::string& where = {});
+
 template <>
 struct FieldCodec<float> {
     static bool read(SceneValue v, float& out, LoadContext& ctx);

@@ -5,24 +5,24 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/PlainFile.h"
+
 namespace eng {
 
 bool JsonFile::read(const std::string& path, const std::string& label, Json& out, std::string& error) {
-    // Only plain files: a device named by mistake ("/dev/zero") would be read without end.
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        error = label + ": $: not a file that can be read";
+    // Only plain files: a device named by mistake ("/dev/zero") would be read without end and a
+    // named pipe would hang the load.
+    const std::string problem = plainFileProblem(path);
+    if (!problem.empty()) {
+        error = label + ": $: " + (problem.rfind("cannot be opened", 0) == 0 ? "cannot open the file" : problem);
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = label + ": $: cannot open the file";
+    std::string text;
+    if (!readPlainFile(path, text, error)) {
+        error = label + ": $: " + error;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), label, out, error);
+    return parse(text, label, out, error);
 }
 
 bool JsonFile::parse(std::string_view text, const std::string& label, Json& out, std::string& error) {

@@ -62,7 +62,9 @@ bool readHeader(const Json& spec, SceneObject& o, LoadContext& ctx) {
     if (auto it = spec.find("scale"); it != spec.end()) {
         LoadContext::Scope s(ctx, "scale");
         if (it->is_number()) {
-            o.transform().setLocalScale(it->get<float>());
+            float scale = 1.0f;
+            if (!readFiniteFloat(*it, scale, ctx)) return false;
+            o.transform().setLocalScale(scale);
         } else {
             if (!it->is_array()) return ctx.fail("expected a number or a list of 2 numbers");
             Vec2 sc;

@@ -102,6 +102,26 @@ bool SceneManager::loadScene(int index) {
     return true;
 }
 
+bool SceneManager::checkEveryScene(int first, int& failedIndex) const {
+    std::vector<const BuildListEntry*> order;
+    for (const BuildListEntry& entry : buildList_.entries()) {
+        if (entry.index == first) {
+            order.insert(order.begin(), &entry);
+        } else {
+            order.push_back(&entry);
+        }
+    }
+    for (const BuildListEntry* entry : order) {
+        SceneLoader check(entry->file, assetRoot_);
+        if (!check.loadAll()) {
+            logError(check.error());
+            failedIndex = entry->index;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SceneManager::loadSceneNow(int index) {
     const BuildListEntry* e = entryOrLog(index);
     if (!e) return false;

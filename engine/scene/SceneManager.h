@@ -52,6 +52,12 @@ public:
     // Builds and swaps at once (program start, tests).
     bool loadSceneNow(int index);
 
+    // Reads and builds every scene of the build list, first's first, and throws the objects
+    // away: true if all of them load. On the first that does not, logs its error ("file:
+    // json-path: message"), sets failedIndex and returns false. For the program's start, so a
+    // broken level stops the start instead of the player on a loading screen.
+    bool checkEveryScene(int first, int& failedIndex) const;
+
     // Starts a background load. Null (one logged error) for an index or name not in the list.
     std::shared_ptr<AsyncLoad> loadSceneAsync(int index);
     std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);

@@ -30,6 +30,11 @@ struct SceneLoadingScreen {
     std::function<bool*(LoadingFlag)> flag;
 };
 
+// What the loading screen shows, and for how long, when the scene cannot be loaded; then the
+// owner is told through its Failed flag (the menu stays, a level goes back to the menu).
+inline constexpr const char* kLoadFailedNotice = "Loading failed";
+inline constexpr float kLoadFailedNoticeSeconds = 2.0f;
+
 // The `flag` of a SceneLoadingScreen for the owner's members.
 template <class Owner>
 std::function<bool*(LoadingFlag)> ownerFlags(Owner* owner, bool Owner::*fadeOutInProgress, bool Owner::*finishFade,

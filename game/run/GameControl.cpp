@@ -12,6 +12,7 @@
 #include "engine/render.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "game/frontend/QuitRequest.h"
 #include "game/frontend/SceneFader.h"
 #include "game/frontend/SceneLoading.h"
 #include "game/pickups/IceFalling.h"
@@ -540,10 +541,22 @@ void GameControl::returnToMainMenu() {
 // Loading and the level title
 
 eng::Routine GameControl::LoadAsynchronously(int scene_index) {
+    // A handle, not this: the loading routine never holds its owner across a wait, nor does
+    // this.
+    eng::Ref<GameControl> self(this);
+    loadFailed_ = false;
     co_await loadSceneBehindLoadingScreen(
         &world(), scene_index,
         {loadingScreen, progressBar, percentLoaded, sceneFader,
-         ownerFlags(this, &GameControl::fadeOutInProgress, &GameControl::finishFade)});
+         ownerFlags(this, &GameControl::fadeOutInProgress, &GameControl::finishFade, &GameControl::loadFailed_)});
+    GameControl* gc = self.get();
+    if (!gc || !gc->loadFailed_) co_return;
+    // The loading screen has said so; the way on from a level that cannot go on is the menu.
+    // If not even the menu loads, nothing is left to play: the game ends.
+    auto* scenes = gc->world().service<eng::SceneManager>();
+    if (scene_index != 0 && scenes && scenes->loadScene(0)) co_return;
+    eng::logError("GameControl: the menu cannot be loaded either; the game ends");
+    if (auto* quit = gc->world().service<QuitRequest>()) quit->requested = true;
 }
 
 eng::Routine GameControl::LevelFadeOut() {

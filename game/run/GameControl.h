@@ -186,6 +186,7 @@ private:
     float TimeSinceLastRevived = 0.0f;
     float TimeRevived = 0.0f;
     bool fadeOutInProgress = false;
+    bool loadFailed_ = false;  // set by the loading routine when the scene could not be loaded
     std::string gotonextlevelid = "gotonextlevel";
     std::string tryagainid = "TryAgain";
 

@@ -4,6 +4,7 @@
 // the data. Neither touches the saved progress: the store file is byte for byte the same after.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -373,6 +374,43 @@ const SceneFault kSceneFaults[] = {
          return std::string("(no MainScreenController at the top of the menu)");
      },
      "MainScreenController has no field 'playButton'"},
+    // Every scene of the build list is checked at the start, not only the first one.
+    {"LaterLevelMissing", 0, "scenes/level_07.json",
+     [](const AssetCopy& a) {
+         fs::remove(a.root() / "scenes/level_07.json");
+         return std::string("$");
+     },
+     "cannot open the file"},
+    {"LaterLevelMalformed", 0, "scenes/level_30.json",
+     [](const AssetCopy& a) {
+         std::string text = readBytes(a.root() / "scenes/level_30.json");
+         writeBytes(a.root() / "scenes/level_30.json", text.substr(0, text.size() / 2));
+         return std::string("line ");
+     },
+     "syntax error"},
+    {"LaterLevelUnknownTemplate", 0, "scenes/level_45.json",
+     [](const AssetCopy& a) {
+         json scene = a.read("scenes/level_45.json");
+         const int o = instanceIndex(scene, "templates/coin.json");
+         if (o < 0) return std::string("(no coin in level 45)");
+         scene["objects"][static_cast<size_t>(o)]["template"] = "templates/no_coin.json";
+         a.write("scenes/level_45.json", scene);
+         return "objects[" + std::to_string(o) + "].template";
+     },
+     "template 'templates/no_coin.json' cannot be used"},
+    // Only plain files are read: a named pipe in a sprite's place would hang the load.
+    {"SpriteIsANamedPipe", 1, kLevel,
+     [](const AssetCopy& a) {
+         json scene = a.read(kLevel);
+         const int o = objectIndex(scene, "Catch Net");
+         json& object = scene["objects"][static_cast<size_t>(o)];
+         const int c = componentIndex(object, "SpriteRenderer");
+         const std::string sprite = object["components"][static_cast<size_t>(c)]["sprite"];
+         fs::remove(a.root() / sprite);
+         if (mkfifo((a.root() / sprite).c_str(), 0644) != 0) return std::string("(mkfifo failed)");
+         return "objects[" + std::to_string(o) + "].components[" + std::to_string(c) + "].sprite";
+     },
+     "is a named pipe, not a file that can be read"},
     {"BuildListMissingFile", 1, "scenes/build_list.json",
      [](const AssetCopy& a) {
          writeBytes(a.root() / "scenes/build_list.json", "[{\"index\": 0, \"name\": \"Menu\"}]");

@@ -3,6 +3,7 @@
 // fault into a failure), the handwritten seeds stay valid files of their format, and the
 // in-memory loading the fuzzers use behaves like loading the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -182,11 +183,17 @@ TEST_F(FuzzInputs, TemplatePathsThatAreNotFilesAreRefused) {
         const char* path;
         const char* why;  // the end of the message
     };
+    // A named pipe would hang the load: it is refused without being opened for a writer.
+    testsupport::ScratchDir scratch("ds-fifo");
+    const std::string fifo = scratch.file("pipe.json");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string fifoWhy = fifo + ": $: is a named pipe, not a file that can be read";
     const Case cases[] = {
-        {"/dev/zero", "/dev/zero: $: not a file that can be read"},
-        {"/dev/null", "/dev/null: $: not a file that can be read"},
-        {"templates", "dropshaft/templates: $: not a file that can be read"},
+        {"/dev/zero", "/dev/zero: $: is a device, not a file that can be read"},
+        {"/dev/null", "/dev/null: $: is a device, not a file that can be read"},
+        {"templates", "dropshaft/templates: $: is a folder, not a file that can be read"},
         {"templates/not_there.json", "dropshaft/templates/not_there.json: $: cannot open the file"},
+        {fifo.c_str(), fifoWhy.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

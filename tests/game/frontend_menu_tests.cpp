@@ -114,7 +114,11 @@ TEST(MainScreenPlay, ALevelOutsideTheBuildListKeepsTheMenu) {
     f.loadMenu();
     eng::LogCapture log;
     MainScreenController::instance->goToLevel(99);
+    // The loading screen says the load failed for a moment, then the menu is back in use.
     f.frames(5);
+    EXPECT_TRUE(f.shown("Canvas/Loading"));
+    EXPECT_EQ(f.get<eng::Text>("Canvas/Loading/Percent")->text, "Loading failed");
+    f.frames(150);
     EXPECT_EQ(f.world.sceneIndex(), 0);
     EXPECT_FALSE(f.shown("Canvas/Loading"));
     EXPECT_EQ(log.count(eng::LogLevel::Error), 1);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/scene/BuildList.h"
 #include "run_fixture.h"
 
 namespace {
@@ -107,6 +108,47 @@ TEST_F(RunTransitionTest, AfterTheLastLevelTheWayOnIsTheMenu) {
     EXPECT_EQ(run.world.sceneName(), "Menu");
     EXPECT_EQ(run.world.sceneIndex(), 0);
     EXPECT_EQ(run.prefs.getInt("ReachedLevel", 1), 4);
+}
+
+// The next level's file went missing or broke after the start-up check: the loading screen says
+// so, and the player is taken back to the menu instead of waiting on "Loading (0%)" for ever.
+TEST_F(RunTransitionTest, ANextLevelThatCannotBeLoadedSaysSoAndGoesBackToTheMenu) {
+    struct Case {
+        const char* name;
+        const char* file;  // what the build list names as level 2
+    };
+    const Case cases[] = {
+        {"missing", "scenes/not_there.json"},
+        {"not a scene", "scenes/build_list.json"},
+        {"a folder", "scenes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.scenes->setBuildList(eng::BuildList({{0, "Menu", "scenes/menu.json"},
+                                                 {1, "Level 1", "scenes/level_1.json"},
+                                                 {2, "Level 2", c.file}}));
+        buildLevel(1);
+        run.frames(150);
+        gc().playerWin(0.0f, 0.0f);
+        run.touch(1);
+        run.frame();
+        run.release();
+        bool noticeShown = false;
+        const bool backInMenu = run.frameUntil(
+            [&] {
+                const bool shown = run.level.loadingScreen && run.level.loadingScreen->activeInHierarchy() &&
+                                   run.level.percentLoaded->text == "Loading failed";
+                noticeShown = noticeShown || shown;
+                return run.world.sceneName() == "Menu";
+            },
+            600);
+        EXPECT_TRUE(noticeShown);
+        EXPECT_TRUE(backInMenu) << run.world.sceneName();
+        EXPECT_EQ(run.world.sceneIndex(), 0);
+        // The win still counted.
+        EXPECT_EQ(run.prefs.getInt("ReachedLevel", 1), 2);
+        run.prefs.deleteAll();
+    }
 }
 
 TEST_F(RunTransitionTest, AboutOneMoveInTwoShowsTheNextLevelAdvert) {

@@ -1,4 +1,6 @@
 #include "engine/input/InputScript.h"
+
+#include <cstdio>
 #include "engine/core/PlainFile.h"
 
 #include <algorithm>
@@ -33,6 +35,31 @@ bool toFloat(std::string_view s, float& out) {
     char* end = nullptr;
     out = std::strtof(copy.c_str(), &end);
     return !copy.empty() && end == copy.c_str() + copy.size() && std::isfinite(out);
+}
+
+// Frames past this (about 500 years at 60 frames a second) are refused, so that the last frame
+// plus one, and a length, never overflow.
+constexpr int64_t kMaxFrame = 1'000'000'000'000;
+
+// A word of the script as a message quotes it: control bytes escaped, and cut short, so a
+// megabyte of digits is not echoed whole.
+std::string quoted(std::string_view word) {
+    std::string out = "'";
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (i == 40) {
+            out += "...' (" + std::to_string(word.size()) + " characters)";
+            return out;
+        }
+        const unsigned char c = static_cast<unsigned char>(word[i]);
+        if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "'";
 }
 
 std::string formatNumber(float v) {
@@ -94,7 +121,9 @@ bool InputScript::parse(std::string_view text, const std::string& source, InputS
         if (!haveScreen) return fail("the first line must be 'screen <width> <height>'");
         if (words[0] == "end") {
             int64_t n = 0;
-            if (words.size() != 2 || !toInt(words[1], n) || n < 0) return fail("expected 'end <frame count>'");
+            if (words.size() != 2 || !toInt(words[1], n) || n < 0 || n > kMaxFrame) {
+                return fail("expected 'end <frame count>' (0 to " + std::to_string(kMaxFrame) + ")");
+            }
             if (!script.records.empty() && n <= script.records.back().frame) {
                 return fail("'end " + std::to_string(n) + "' does not come after the last record's frame");
             }
@@ -105,12 +134,14 @@ bool InputScript::parse(std::string_view text, const std::string& source, InputS
         if (words.size() < 4) return fail("expected '<frame> <touches> <x> <y> [keys]'");
         InputRecord r;
         int64_t touches = 0;
-        if (!toInt(words[0], r.frame) || r.frame < 0) return fail("bad frame number '" + std::string(words[0]) + "'");
+        if (!toInt(words[0], r.frame) || r.frame < 0 || r.frame >= kMaxFrame) {
+            return fail("bad frame number " + quoted(words[0]) + " (0 to " + std::to_string(kMaxFrame - 1) + ")");
+        }
         if (!toInt(words[1], touches) || touches < 0 || touches > 20) {
-            return fail("bad touch count '" + std::string(words[1]) + "' (0 to 20)");
+            return fail("bad touch count " + quoted(words[1]) + " (0 to 20)");
         }
         if (!toFloat(words[2], r.state.pointer.x) || !toFloat(words[3], r.state.pointer.y)) {
-            return fail("bad pointer position '" + std::string(words[2]) + " " + std::string(words[3]) + "'");
+            return fail("bad pointer position " + quoted(words[2]) + " " + quoted(words[3]));
         }
         r.state.touches = static_cast<int>(touches);
         for (size_t i = 4; i < words.size(); ++i) {
@@ -120,8 +151,8 @@ bool InputScript::parse(std::string_view text, const std::string& source, InputS
             }
             Key k;
             if (!keyFromName(words[i], k)) {
-                return fail("unknown key '" + std::string(words[i]) +
-                            "' (Escape, F11, F3, Space, Enter, steer=-1, steer=1)");
+                return fail("unknown key " + quoted(words[i]) +
+                            " (Escape, F11, F3, Space, Enter, steer=-1, steer=1)");
             }
             r.state.pressKey(k);
         }

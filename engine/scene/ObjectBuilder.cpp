@@ -181,6 +181,13 @@ std::unique_ptr<SceneObject> ObjectBuilder::buildOne(const Json& spec, LoadConte
         ctx.fail("expected an object: {\"name\": ..., \"components\": [...]}");
         return nullptr;
     }
+    // Each level of nesting adds two parts to the path ("children", index). Deeper than this
+    // no scene of ours goes, and building, counting and the world's tree walks all grow with
+    // the depth: refuse it rather than take minutes (or the stack) over it.
+    if (ctx.pathParts().size() > 2 * kMaxNesting + 2) {
+        ctx.fail("objects are nested more than " + std::to_string(kMaxNesting) + " deep");
+        return nullptr;
+    }
     if (spec.contains("template")) return buildInstance(spec, ctx);
     if (!checkKeys(spec, kObjectKeys, "an object", ctx)) return nullptr;
     auto o = std::make_unique<SceneObject>();
@@ -209,10 +216,11 @@ const Json* ObjectBuilder::children(const Json& spec) {
     return it != spec.end() && it->is_array() ? &*it : nullptr;
 }
 
-size_t ObjectBuilder::countObjects(const Json& spec) {
+size_t ObjectBuilder::countObjects(const Json& spec, size_t depth) {
     size_t n = 1;
+    if (depth > kMaxNesting) return n;  // refused when built; counting stops here
     if (const Json* list = children(spec)) {
-        for (const auto& c : *list) n += countObjects(c);
+        for (const auto& c : *list) n += countObjects(c, depth + 1);
     }
     return n;
 }

@@ -30,7 +30,9 @@ public:
     // The object's "children" list, or null (buildOne has checked that it is a list).
     static const Json* children(const Json& spec);
     // How many buildOne calls the tree takes (loaders report progress by it).
-    static size_t countObjects(const Json& spec);
+    static size_t countObjects(const Json& spec, size_t depth = 0);
+    // Objects nested deeper than this (children of children...) are refused.
+    static constexpr size_t kMaxNesting = 64;
 };
 
 }  // namespace eng

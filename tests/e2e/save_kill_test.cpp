@@ -25,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "e2e/game_process.h"
@@ -354,6 +355,109 @@ TEST(SaveKill, NoReportedWriteIsLostAndTheFileStaysSound) {
     EXPECT_GT(killedBeforeReady, 0) << "no kill landed in the start";
     std::printf("%d kills: %d inside a store call, %d before the loop started\n", kills,
                 killedMidWrite, killedBeforeReady);
+}
+
+int twoCopyRounds() {
+    if (const char* env = std::getenv("DS_TWO_COPY_KILLS")) {
+        const int n = std::atoi(env);
+        if (n > 0) return n;
+    }
+    return 250;
+}
+
+// Two copies of the game on one data folder at once, again and again, each killed at a random
+// moment: only one of them may write (the other refuses to start, naming the folder), and the
+// file holds every write either of them reported done (plus at most the one under way), so no
+// bank of either copy is lost. DS_TWO_COPY_KILLS sets the number of rounds (250 by default).
+TEST(SaveKill, TwoCopiesOnOneFolderLoseNoReportedWrite) {
+    testsupport::ScratchDir scratch("ds-kill2");
+    const fs::path data = scratch.path() / "data";
+    fs::create_directories(data);
+    const fs::path db = data / "progress.db";
+    const std::string refusal =
+        "another copy of the game is using the data folder '" + data.string() + "'";
+
+    const int rounds = twoCopyRounds();
+    const unsigned seed = 20261225;
+    std::mt19937 rng(seed);
+    Values expected;
+    int kills = 0, refusals = 0, writers = 0, killedMidWrite = 0;
+    std::set<std::string> keysWritten;
+
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1) + " of " + std::to_string(rounds) +
+                     " (seed " + std::to_string(seed) + ")");
+        const std::string errA = scratch.file("a.txt"), errB = scratch.file("b.txt");
+        // The second copy starts at once or a little later, so either may win the folder.
+        StressRun a(data.string(), 5000 + static_cast<unsigned long long>(round), errA);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 40000));
+        StressRun b(data.string(), 9000 + static_cast<unsigned long long>(round), errB);
+        ASSERT_TRUE(a.started() && b.started());
+
+        // Kill both after a chosen number of finished writes by whichever writes, plus a moment.
+        const long target = static_cast<long>(rng() % 13);
+        const auto startedAt = std::chrono::steady_clock::now();
+        bool aOpen = true, bOpen = true;
+        while ((aOpen || bOpen) && a.doneCount() < target && b.doneCount() < target) {
+            if (aOpen) aOpen = a.readFor(std::chrono::milliseconds(5));
+            if (bOpen) bOpen = b.readFor(std::chrono::milliseconds(5));
+            ASSERT_LT(std::chrono::steady_clock::now() - startedAt, std::chrono::seconds(30))
+                << "neither copy reported writes:\n" << a.output() << "\n---\n" << b.output();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2500));
+        for (StressRun* run : {&a, &b}) {
+            run->killAndDrain();
+            if (run->diedOfTheKill()) ++kills;
+        }
+
+        const RunLog logA = parseLog(a.output()), logB = parseLog(b.output());
+        const bool aWrote = !logA.begun.empty() || logA.ready, bWrote = !logB.begun.empty() || logB.ready;
+        ASSERT_FALSE(aWrote && bWrote) << "both copies used the folder at once";
+        // The copy that did not get the folder said so, naming it, and stopped by itself.
+        for (const auto& [run, wrote, err] : {std::tuple{&a, aWrote, errA}, std::tuple{&b, bWrote, errB}}) {
+            if (wrote || run->diedOfTheKill()) continue;
+            EXPECT_NE(e2e::readBytes(err).find(refusal), std::string::npos) << e2e::readBytes(err);
+            ++refusals;
+        }
+        const RunLog& log = aWrote ? logA : logB;
+        if (!aWrote && !bWrote) continue;
+        ++writers;
+        if (log.ready) ASSERT_EQ(log.loaded, expected) << "the game read other values than the file held";
+
+        Values afterDone = expected;
+        std::optional<StoreCall> underWay;
+        for (const StoreCall& call : log.begun) {
+            if (call.number <= log.lastDone) {
+                applyCall(afterDone, call);
+                if (!call.clear) keysWritten.insert(call.key);
+            } else {
+                underWay = call;
+            }
+        }
+        const FileCheck file = checkWithSqlite(db, scratch.path() / "check");
+        ASSERT_EQ(file.error, "");
+        if (fs::exists(db)) ASSERT_EQ(file.integrity, "ok");
+        if (file.values == afterDone) {
+            expected = afterDone;
+        } else {
+            ASSERT_TRUE(underWay.has_value()) << "the file lost a reported write\n file:     "
+                                              << describe(file.values)
+                                              << "\n expected: " << describe(afterDone);
+            Values withIt = afterDone;
+            applyCall(withIt, *underWay);
+            ASSERT_EQ(file.values, withIt) << "the file holds neither the reported writes nor those "
+                                              "plus the one under way";
+            expected = withIt;
+        }
+        if (underWay) ++killedMidWrite;
+    }
+
+    EXPECT_EQ(readProgress(db), expected);
+    EXPECT_TRUE(keysWritten.count("Coin")) << "no bank was ever made";
+    EXPECT_GT(refusals, rounds / 2) << "the second copy was seldom refused: did both start?";
+    EXPECT_GT(killedMidWrite, rounds / 20) << "too few kills landed inside a store call";
+    std::printf("%d rounds, %d kills: %d with a writer, %d refusals, %d inside a store call\n",
+                rounds, kills, writers, refusals, killedMidWrite);
 }
 
 TEST(SaveKill, ARecoveryCutShortNeverLosesTheBadFile) {

@@ -116,8 +116,26 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{"UnknownKey", "screen 10 10\n5 1 2 3 Tab\n", "bad.txt:2:", "unknown key 'Tab'"},
                       BadCase{"EndTooEarly", "screen 10 10\n5 1 2 3\nend 5\n", "bad.txt:3:", "end 5"},
                       BadCase{"AfterEnd", "screen 10 10\nend 5\n6 1 2 3\n", "bad.txt:3:", "follow"},
-                      BadCase{"TwoScreens", "screen 10 10\nscreen 10 10\n", "bad.txt:2:", "twice"}),
+                      BadCase{"TwoScreens", "screen 10 10\nscreen 10 10\n", "bad.txt:2:", "twice"},
+                      // A frame past the limit would overflow the script's length.
+                      BadCase{"LargestFrame", "screen 10 10\n9223372036854775807 1 2 3\n", "bad.txt:2:",
+                              "frame number '9223372036854775807' (0 to 999999999999)"},
+                      BadCase{"LargestEnd", "screen 10 10\nend 9223372036854775807\n", "bad.txt:2:",
+                              "expected 'end <frame count>' (0 to 1000000000000)"},
+                      // What is quoted is escaped: no terminal control reaches the log.
+                      BadCase{"ControlBytesInAKey", "screen 10 10\n5 1 2 3 \x1b[2J\n", "bad.txt:2:",
+                              "unknown key '\\x1b[2J'"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InputScriptTest, AHugeNumberIsNotEchoedWhole) {
+    const std::string text = "screen 10 10\n" + std::string(1 << 20, '7') + " 1 2 3\n";
+    InputScript s;
+    std::string error;
+    EXPECT_FALSE(InputScript::parse(text, "big.txt", s, error));
+    EXPECT_EQ(error.rfind("big.txt:2: bad frame number '7777", 0), 0u) << error.substr(0, 200);
+    EXPECT_LT(error.size(), 200u);
+    EXPECT_NE(error.find("(1048576 characters)"), std::string::npos) << error;
+}
 
 TEST(InputScriptTest, LoadReportsAMissingFile) {
     InputScript s;

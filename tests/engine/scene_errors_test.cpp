@@ -22,8 +22,28 @@ struct BadCase {
     const char* message;  // fragment of what follows
 };
 
+// A chain of objects, each the only child of the one before.
+std::string nested(int depth, bool json) {
+    std::string text = json ? R"({"objects": [)" : "objects[0]";
+    for (int i = 0; i < depth; ++i) text += json ? R"({"name": "N", "children": [)" : ".children[0]";
+    if (json) {
+        text += R"({"name": "Leaf"})";
+        for (int i = 0; i < depth; ++i) text += "]}";
+        text += "]}";
+    }
+    return text;
+}
+const std::string kTooDeep = nested(65, true);
+const std::string kTooDeepWhere = nested(65, false);
+
 // Every object below carries a SceneLog first, so a half-built scene would show up in events().
 const BadCase kCases[] = {
+    // Numbers a float cannot hold, and nesting past the limit.
+    {R"({"objects": [{"name": "A", "position": [1e39, -10]}]})", "objects[0].position",
+     "the number 1e+39 at index 0 is too large"},
+    {R"({"objects": [{"name": "A", "rotation": -1e39}]})", "objects[0].rotation", "too large"},
+    {R"({"objects": [{"name": "A", "scale": 1e39}]})", "objects[0].scale", "too large"},
+    {kTooDeep.c_str(), kTooDeepWhere.c_str(), "objects are nested more than 64 deep"},
     {R"({"objects": [ {"name": "A",, } ]})", "line 1, column 28", "syntax error"},
     {"", "line 1, column 1", "unexpected end of input"},
     {R"([])", "$", "expected {\"name\""},

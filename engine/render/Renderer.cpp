@@ -18,9 +18,10 @@ namespace eng {
 
 namespace {
 
-// The SVG reader's time grows faster than the file (about 7 s for 200,000 path points); the
-// largest sprite we ship is 6 kB, so a file past this size is refused rather than read.
-constexpr size_t kMaxSvgBytes = size_t{256} << 10;
+// The SVG reader's time grows much faster than the file (a 52 kB path of 9,000 random points
+// took 4.6 s to parse and fill, 175 kB 68 s); our largest sprite is 6 kB, so past this a file
+// is refused rather than read.
+constexpr size_t kMaxSvgBytes = size_t{32} << 10;
 
 SDL_Renderer* sdl(void* p) { return static_cast<SDL_Renderer*>(p); }
 

@@ -173,6 +173,8 @@ bool App::start(std::string& error) {
         // neither moves on from a win nor retries after a final defeat.
         BotPilot::Options pilot;
         if (options_.headless && !options_.frames) pilot.moveOn = pilot.retry = false;
+        // A rider takes no revive either: its run ends at its first death.
+        if (options_.botRides) pilot.rideAfterFirstDrop = true, pilot.useRevive = false;
         bot_ = std::make_unique<BotInputBackend>(world, pilot);
         engine_->input().setBackend(bot_.get());
     }

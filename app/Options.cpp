@@ -41,6 +41,8 @@ std::string usage() {
            "  --dev             developer shortcuts in the menu\n"
            "  --bot             the built-in player plays; headless without --frames it stops\n"
            "                    when its level run ends (won, or dead with no revive left)\n"
+           "  --bot-rides       the bot lets go for good after the first drop and takes no\n"
+           "                    revive (how long does a ball that only rides live?)\n"
            "  --demo            the engine demo scene (falling balls, a trigger, UI, sound)\n"
            "  --version         print the version\n"
            "  --help            show this text\n";
@@ -74,6 +76,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.dev = true;
         } else if (a == "--bot") {
             o.bot = true;
+        } else if (a == "--bot-rides") {
+            o.bot = true;
+            o.botRides = true;
         } else if (a == "--demo") {
             o.demo = true;
         } else if (a == "--scene") {

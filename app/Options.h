@@ -22,6 +22,7 @@ struct Options {
     int screenHeight = 960;
     bool dev = false;           // --dev: developer shortcuts in the menu
     bool bot = false;           // --bot: the built-in player steers and taps
+    bool botRides = false;      // --bot-rides: the bot lets go for good after the first drop
     bool demo = false;          // --demo: the engine demo scene instead of the game
     bool help = false;
     bool version = false;  // --version

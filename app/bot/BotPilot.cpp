@@ -19,21 +19,20 @@
 #include "game/pickups/Shield.h"
 #include "game/run/GameControl.h"
 #include "game/run/Ground.h"
-#include "game/run/GroundPool.h"
 #include "game/run/Player.h"
+#include "game/run/ScrollingObject.h"
 
 namespace app {
 namespace {
 
 constexpr float kBallRadius = 0.25f;
-constexpr float kNetRestY = -4.95f;  // ball centre resting on the catch net
-constexpr float kSpawnY = -5.4f;     // where a recycled platform appears, inside the net
 constexpr float kHorizon = 1.4f;     // seconds looked ahead
 constexpr float kShaftHalf = 2.5f;   // candidate targets stay inside the walls
 constexpr float kGravity = 9.8f;
 constexpr float kBounceImpulse = 6.0f;  // the ball's bounce off a platform: force 300 for one 0.02 s step
 constexpr float kSlabHalf = 0.2f;
 constexpr float kTriggerDepth = 0.02f;  // how far the ball must reach into a trigger to be sure   // half the thickness of a platform's slabs
+constexpr float kIceExtraMargin = 0.35f;
 constexpr float kIceStreak = 3.0f;   // the frost streak trailing below a falling shard
 constexpr long kMenuSettle = 70;     // the menu's fade from black covers its buttons
 constexpr long kRetapAfter = 120;    // a tap that changed nothing is tried again this much later
@@ -99,8 +98,7 @@ int BotView::support() const {
             return static_cast<int>(i);
         }
     }
-    if (ball.y < kNetRestY + 0.5f) return -1;
-    return -2;
+    return -1;
 }
 
 int BotView::platformBelow() const {
@@ -178,7 +176,6 @@ BotView BotPilot::observe(bool wholeLevel) const {
         return pos.y - halfHeight - below <= viewTop && pos.y + halfHeight >= viewBottom;
     };
 
-    const GroundPool* pool = nullptr;
     // One walk over the active objects, sorting what the bot cares about by its exact type
     // (each of these is a class of its own, with no subclasses).
     auto visit = [&](auto& self, eng::SceneObject& o) -> void {
@@ -192,7 +189,8 @@ BotView BotPilot::observe(bool wholeLevel) const {
                 h.pos = o.transform().position().xy();
                 h.half = shapeHalf(o, h.circle);
                 if (!onScreen(h.pos, h.half.y, 0.0f)) continue;
-                h.rise = rise;
+                // A still hazard (the ceiling) stays where it is while the world rises past it.
+                h.rise = o.getComponent<ScrollingObject>() ? rise : 0.0f;
                 if (auto* m = o.getComponent<MovingTrap>(); m && m->movingTrap) {
                     h.own.x = m->movingRight ? m->speedX : -m->speedX;
                     h.bounceLo = m->leftScreenBoundary;
@@ -217,13 +215,13 @@ BotView BotPilot::observe(bool wholeLevel) const {
             } else if (type == typeid(Ground)) {
                 BotPlatform p;
                 p.pos = o.transform().position().xy();
+                // A spare the pool keeps parked far to the side is no platform of the shaft.
+                if (std::fabs(p.pos.x) > 4.0f) continue;
                 if (auto* b = o.getComponent<eng::BoxCollider>()) {
                     p.gapHalf = b->size.x * 0.5f + 0.05f;
                     p.triggerHalf = b->size * 0.5f;
                 }
                 v.platforms.push_back(p);
-            } else if (type == typeid(GroundPool)) {
-                pool = static_cast<const GroundPool*>(c);
             } else if (type == typeid(AddPoint)) {
                 ++v.coins;
                 v.pickups.push_back(o.transform().position().xy());
@@ -235,19 +233,6 @@ BotView BotPilot::observe(bool wholeLevel) const {
         for (size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
     };
     for (size_t i = 0; i < world_.rootCount(); ++i) visit(visit, *world_.root(i));
-
-    // Platforms come out of the net at a steady beat; the lowest one in the shaft tells where in
-    // the beat the level is (parked platforms wait far to the side).
-    if (pool && pool->spawnRate > 0.0f && rise > 0.0f) {
-        float lowest = 1e9f;
-        for (const BotPlatform& p : v.platforms) {
-            if (std::fabs(p.pos.x) < 4.0f && p.pos.y >= kSpawnY - 0.01f) lowest = std::min(lowest, p.pos.y);
-        }
-        if (lowest < 1e8f) {
-            const float phase = std::fmod(lowest - kSpawnY, pool->spawnRate);
-            v.nextPlatformIn = (pool->spawnRate - phase) / rise;
-        }
-    }
     return v;
 }
 
@@ -285,7 +270,7 @@ void BotPilot::prepareHazards(const BotView& v) const {
 
 // The ball under a finger held at fingerX: the game's steering force (the vertical speed counts
 // in its limit), gravity, platforms rising under it that bounce it or break when it touches
-// their trigger, the catch net. Returns the danger met on the way; bonus is set when it meets a
+// their trigger. Returns the danger met on the way; bonus is set when it meets a
 // power-up; trace, if given, gets the ball's position at every step.
 float BotPilot::simulate(const BotView& v, const Plan& plan, bool bounceNow, float& bonus,
                          std::vector<eng::Vec2>* trace) const {
@@ -331,16 +316,6 @@ float BotPilot::simulate(const BotView& v, const Plan& plan, bool bounceNow, flo
                 vy = rise + bounce;
             }
         }
-        // The next platform out of the net lifts a ball lying there and bounces it (unless its
-        // gap happens to be under the ball, which nobody can know beforehand).
-        if (v.nextPlatformIn >= 0.0f && t >= v.nextPlatformIn && t < v.nextPlatformIn + 0.3f) {
-            const float top = kSpawnY + kSlabHalf + rise * (t - v.nextPlatformIn);
-            if (y - kBallRadius < top && vy <= rise + 0.5f) {
-                y = top + kBallRadius;
-                vy = rise + bounce;
-            }
-        }
-        if (y < kNetRestY) y = kNetRestY, vy = std::max(vy, 0.0f);
         if (trace) trace->push_back({x, y});
 
         if (step % kHazardEvery != 0) continue;
@@ -352,7 +327,9 @@ float BotPilot::simulate(const BotView& v, const Plan& plan, bool bounceNow, flo
             if (t < v.lightningLeft) continue;
             if (!h.ice && t < std::max(v.shieldLeft, v.revivedLeft)) continue;
             const float gap = clearance(b, h, hazardPath_[k * kChecks + static_cast<size_t>(c)]);
-            if (gap < tuning_.margin) danger += (tuning_.margin - gap + 0.05f) * weight * (gap < 0.0f ? kHitWeight : 1.0f);
+            // Ice overtakes a ball working its way down, and a shard is thin: keep wider of it.
+            const float margin = tuning_.margin + (h.ice ? kIceExtraMargin : 0.0f);
+            if (gap < margin) danger += (margin - gap + 0.05f) * weight * (gap < 0.0f ? kHitWeight : 1.0f);
         }
         for (eng::Vec2 p : v.powerUps) {
             if ((b - (p + eng::Vec2{0.0f, rise * t})).length() < 0.5f) bonus = std::max(bonus, 1.5f);
@@ -396,18 +373,12 @@ float BotPilot::steerX(const BotView& v) const {
     want = std::clamp(want + tuning_.bias, -kShaftHalf, kShaftHalf);
 
     prepareHazards(v);
-    // A platform rising out of the net under a ball lying there bounces it up. simulate() knows
-    // when from the platforms' beat; with no platform on the screen to tell it, assume one may
-    // come at once, and count what the ball would hit then a little less.
-    const bool onNet = v.ball.y < kNetRestY + 0.3f && std::fabs(v.ballVel.y) < 0.5f;
-    const bool guessBounce = onNet && rise > 0.0f && v.nextPlatformIn < 0.0f;
     auto dangerOf = [&](const Plan& plan, float& bonus) {
         float ignored = 0.0f;
         float danger = simulate(v, plan, false, bonus, nullptr);
         Plan grazing = plan;
         grazing.edgesBounce = true;
         danger = std::max(danger, simulate(v, grazing, false, ignored, nullptr));
-        if (guessBounce) danger += 0.5f * simulate(v, plan, true, ignored, nullptr);
         return danger;
     };
 
@@ -598,6 +569,7 @@ eng::InputFrame BotPilot::levelInput(GameControl& gc) {
         phaseFrame_ = 0;
     }
     if (sceneFrame_ < kFirstTouchFrame || !view.valid) return released;
+    if (options_.rideAfterFirstDrop && gc.playerFall) return released;
     eng::InputFrame in;
     in.touches = 1;
     in.pointer = screenPoint(steerX(view), view.ball.y);

@@ -79,13 +79,7 @@ struct BotView {
     // The ball's feel: its steering (the upgrade level's values) and its mass.
     float toVel = 2.5f, maxVel = 15.0f, gain = 5.0f, maxForce = 40.0f, mass = 1.5f;
     float wallX = 2.56f;              // the ball's centre stays within -wallX..wallX
-    // Seconds until the next platform rises out of the catch net, from the rhythm of the
-    // platforms on the screen (they come every spawnRate units of scroll); negative when no
-    // platform on the screen tells. Where its gap will be, nobody knows.
-    float nextPlatformIn = -1.0f;
-
-    // Where the ball stands: the index of the platform under it, -1 on the catch net, -2 in
-    // the air.
+    // Where the ball stands: the index of the platform under it, -1 in the air.
     int support() const;
     // The nearest hazard (not ice) below the ball or level with it, or null.
     const BotHazard* hazardBelow() const;
@@ -100,6 +94,9 @@ public:
         bool useRevive = true;     // tap the revive-by-video button when it is offered
         bool moveOn = true;        // tap the win screen to go on to the next level
         bool retry = true;         // tap Retry once the ball is dead for good
+        // Stop steering once the ball has dropped through its first platform, as a player who
+        // only rides would: the level must then carry the ball into danger.
+        bool rideAfterFirstDrop = false;
     };
 
     explicit BotPilot(eng::World& world);

@@ -54,7 +54,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kLevels = 45;
-constexpr float kPoolSpawnY = -5.4f;   // where the pool puts a recycled platform
 constexpr float kFinishRaise = 8.69f;  // one 10-unit screen less 1.31, as the run controller places it
 
 const std::vector<std::string> kSoundNames = {
@@ -206,114 +205,136 @@ TEST_P(LevelScene, StartsWholeWithItsOwnServicesAndNoWarnings) {
     EXPECT_LT(gc.lightningSpeed, 0.0f) << "the dash pushes the ball down the shaft";
 }
 
-TEST_P(LevelScene, LayoutKeepsTheBallInSightAndEveryPlatformReachesBothWalls) {
-    frames(2);
-    GameControl& gc = control();
-    eng::Camera* cam = eng::Camera::main(world());
-    ASSERT_NE(cam, nullptr);
-    const float leftEdge = cam->screenToWorld(eng::Vec2{0.0f, 0.0f}).x;
-    const float rightEdge = -leftEdge;
+// One platform of the shaft as placed in the scene: its gap (the trigger at its root) and the
+// reach of its two slabs, in world x.
+struct PlacedPlatform {
+    std::string path;
+    float y = 0, gapLeft = 0, gapRight = 0, left = 0, right = 0, trigger = 0;
+};
 
-    // Walls with their inner faces on the screen edges.
+std::vector<PlacedPlatform> shaftPlatforms(eng::World& w) {
+    std::vector<PlacedPlatform> out;
+    for (Ground* g : w.findAll<Ground>()) {
+        eng::SceneObject& o = g->sceneObject();
+        const eng::Vec3 p = o.transform().position();
+        if (std::fabs(p.x) > 4.0f) continue;  // the pool's parked spare, far to the side
+        PlacedPlatform pp;
+        pp.path = o.path();
+        pp.y = p.y;
+        pp.trigger = o.getComponent<eng::BoxCollider>()->size.x;
+        pp.gapLeft = -1e9f, pp.gapRight = 1e9f, pp.left = 0.0f, pp.right = 0.0f;
+        for (size_t i = 0; i < o.childCount(); ++i) {
+            eng::SceneObject* slab = o.child(i);
+            auto* box = slab->getComponent<eng::BoxCollider>();
+            if (!box || box->isTrigger) continue;
+            const float x = p.x + slab->transform().localPosition().x;
+            const float lo = x - 0.5f * box->size.x, hi = x + 0.5f * box->size.x;
+            if (x < p.x) {
+                pp.left = std::min(pp.left, lo);
+                pp.gapLeft = std::max(pp.gapLeft, hi);
+            } else {
+                pp.right = std::max(pp.right, hi);
+                pp.gapRight = std::min(pp.gapRight, lo);
+            }
+        }
+        out.push_back(pp);
+    }
+    std::sort(out.begin(), out.end(), [](const PlacedPlatform& a, const PlacedPlatform& b) { return a.y > b.y; });
+    return out;
+}
+
+// The shaft's width in world units at a screen size: the level draws in a 9:16 play column
+// centred in wider windows, and in the whole window when it is narrower (10 units of height).
+float shaftHalfWidth(int w, int h) { return 0.5f * std::min(5.625f, 10.0f * static_cast<float>(w) / static_cast<float>(h)); }
+
+// The ball cannot leave the shaft, at any screen shape: every platform closes it from wall to
+// wall but for its gap, and a ball that goes through the gap touches the scoring trigger; the
+// finish trigger and the finish platform close it too, the finish trigger between the last
+// platform and the finish, so the ball enters it before every win; the ceiling spans it.
+TEST_P(LevelScene, TheShaftIsClosedAtEveryScreenShape) {
+    frames(1);
+    GameControl& gc = control();
+    const std::vector<PlacedPlatform> plats = shaftPlatforms(world());
+    ASSERT_GE(plats.size(), 40u);
+    eng::SceneObject* finish = gc.finishGround.get();
+    ASSERT_NE(finish, nullptr);
+    EXPECT_EQ(finish->tag, "Finish_Ground");
+    const float finishY = finish->transform().position().y;
+    const float finishHalf = 0.5f * finish->getComponent<eng::BoxCollider>()->size.x;
+    eng::SceneObject* line = gc.finishCollider.get();
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->getComponent<Finish>(), nullptr);
+    auto* lineBox = line->getComponent<eng::BoxCollider>();
+    ASSERT_TRUE(lineBox && lineBox->isTrigger);
+    const float lineY = finishY + kFinishRaise;  // where the run controller puts it
+    EXPECT_NEAR(line->transform().position().y, lineY, 1e-3f);
+    eng::SceneObject* ceiling = world().find("Ceiling");
+    ASSERT_NE(ceiling, nullptr);
+    ASSERT_NE(ceiling->getComponent<PlayerDamager>(), nullptr);
+    EXPECT_EQ(ceiling->getComponent<eng::Rigidbody>(), nullptr) << "the ceiling stands still";
+    const float ceilingHalf = 0.5f * ceiling->getComponent<eng::BoxCollider>()->size.x;
+
+    // Walls with their inner faces on the shaft's edges (the default screen is 540x960).
     auto innerFace = [](eng::SceneObject* wall, float side) {
         auto* box = wall->getComponent<eng::BoxCollider>();
         return wall->transform().position().x - side * 0.5f * box->size.x;
     };
     ASSERT_TRUE(gc.wallLeft && gc.wallRight);
-    EXPECT_NEAR(innerFace(gc.wallLeft.get(), -1.0f), leftEdge, 1e-4f);
-    EXPECT_NEAR(innerFace(gc.wallRight.get(), 1.0f), rightEdge, 1e-4f);
+    EXPECT_NEAR(innerFace(gc.wallLeft.get(), -1.0f), -shaftHalfWidth(540, 960), 1e-3f);
+    EXPECT_NEAR(innerFace(gc.wallRight.get(), 1.0f), shaftHalfWidth(540, 960), 1e-3f);
 
-    // The catch net: a solid static floor exactly at the pool's recycling height.
-    eng::SceneObject* net = world().find("Catch Net");
-    ASSERT_NE(net, nullptr);
-    EXPECT_NEAR(net->transform().position().y, kPoolSpawnY, 1e-4f);
-    auto* netBox = net->getComponent<eng::BoxCollider>();
-    ASSERT_NE(netBox, nullptr);
-    EXPECT_FALSE(netBox->isTrigger);
-    EXPECT_EQ(net->getComponent<eng::Rigidbody>(), nullptr);
-    EXPECT_GE(netBox->size.x, rightEdge - leftEdge);
-
-    // The finish: a platform tagged for the win, and a trigger that neither the ball nor the ice
-    // (spawned inside the screen width) can reach, so the camera follows the ball to the end.
-    eng::SceneObject* finish = gc.finishGround.get();
-    ASSERT_NE(finish, nullptr);
-    EXPECT_EQ(finish->tag, "Finish_Ground");
-    eng::SceneObject* line = gc.finishCollider.get();
-    ASSERT_NE(line, nullptr);
-    ASSERT_NE(line->getComponent<Finish>(), nullptr);
-    EXPECT_NEAR(line->transform().position().y, finish->transform().position().y + kFinishRaise, 1e-3f);
-    auto* lineBox = line->getComponent<eng::BoxCollider>();
-    ASSERT_NE(lineBox, nullptr);
-    EXPECT_TRUE(lineBox->isTrigger);
-    const float lineRight = line->transform().position().x + lineBox->offset.x + 0.5f * lineBox->size.x;
-    const float iceHalfWidth = 0.1f;
-    EXPECT_LT(lineRight, leftEdge - iceHalfWidth) << "ice or the ball could stop the camera";
-
-    // Platforms from the pool: a trigger in the gap at the root, Ground-tagged solid slabs
-    // that reach past both walls wherever the pool puts the gap.
-    auto* pool = world().findFirst<GroundPool>();
-    ASSERT_NE(pool, nullptr);
-    ASSERT_TRUE(pool->groundPrefab);
-    std::string error;
-    auto platform = pool->groundPrefab->build(error);
-    ASSERT_NE(platform, nullptr) << error;
-    ASSERT_NE(platform->getComponent<Ground>(), nullptr);
-    auto* trigger = platform->getComponent<eng::BoxCollider>();
-    ASSERT_NE(trigger, nullptr);
-    EXPECT_TRUE(trigger->isTrigger);
-    float leftReach = 0.0f, rightReach = 0.0f, gapLeft = -1e9f, gapRight = 1e9f;
-    int slabs = 0;
-    for (size_t i = 0; i < platform->childCount(); ++i) {
-        eng::SceneObject* slab = platform->child(i);
-        auto* box = slab->getComponent<eng::BoxCollider>();
-        if (!box) continue;
-        ++slabs;
-        EXPECT_EQ(slab->tag, "Ground");
-        EXPECT_FALSE(box->isTrigger);
-        const float x = slab->transform().localPosition().x;
-        const float lo = x - 0.5f * box->size.x, hi = x + 0.5f * box->size.x;
-        if (x < 0) {
-            leftReach = std::min(leftReach, lo);
-            gapLeft = std::max(gapLeft, hi);
-        } else {
-            rightReach = std::max(rightReach, hi);
-            gapRight = std::min(gapRight, lo);
+    struct Shape { int w, h; };
+    for (Shape s : {Shape{540, 960}, Shape{1080, 2400}, Shape{768, 1024}, Shape{1080, 1080}, Shape{1920, 1080},
+                    Shape{1080, 2520}}) {
+        const float half = shaftHalfWidth(s.w, s.h);
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + ", shaft +-" + std::to_string(half));
+        for (const PlacedPlatform& p : plats) {
+            EXPECT_LE(p.left, -half) << p.path << " leaves room by the left wall";
+            EXPECT_GE(p.right, half) << p.path << " leaves room by the right wall";
+            const float open = std::min(p.gapRight, half) - std::max(p.gapLeft, -half);
+            EXPECT_GT(open, 2.0f * 0.25f + 0.4f) << p.path << ": the ball must fit through its gap";
+            EXPECT_GT(p.trigger, p.gapRight - p.gapLeft - 0.25f) << p.path << ": a ball in the gap touches the trigger";
         }
+        EXPECT_GE(finishHalf, half);
+        EXPECT_GE(0.5f * lineBox->size.x - std::fabs(line->transform().position().x), half);
+        EXPECT_GE(ceilingHalf, half);
     }
-    EXPECT_EQ(slabs, 2);
-    EXPECT_LT(pool->groundMax + leftReach, leftEdge);
-    EXPECT_GT(pool->groundMin + rightReach, rightEdge);
-    const float gap = gapRight - gapLeft;
-    EXPECT_GT(gap, 2.0f * 0.25f + 0.5f) << "the ball must fit through with room to steer";
-    EXPECT_LE(trigger->size.x, gap) << "the scoring trigger stays inside the gap";
-    EXPECT_GT(trigger->size.x, gap - 0.25f) << "a ball dropping through the gap must touch the trigger";
+    // Top to bottom: the first platform, the stack, the finish trigger just under the last of
+    // it, the run-out below the trigger, the finish; the ball fits between any two.
+    for (size_t i = 1; i < plats.size(); ++i) {
+        EXPECT_GT(plats[i - 1].y - plats[i].y, 0.4f + 2.0f * 0.25f + 0.2f) << plats[i].path;
+    }
+    int belowLine = 0;
+    for (const PlacedPlatform& p : plats) belowLine += p.y < lineY ? 1 : 0;
+    EXPECT_EQ(belowLine, 2) << "the two run-out platforms lie between the finish trigger and the finish";
+    EXPECT_GT(plats.back().y, finishY + 1.0f);
+    EXPECT_GT(ceiling->transform().position().y, plats.front().y + 3.0f);
+    if (GetParam() >= 3) EXPECT_LE(ceiling->transform().position().y, 5.0f) << "seen at the top of the first screen";
 }
 
-// A platform rises as fast as the spike strips around it, so a still strip that covers part of
-// a gap covers it for the platform's whole life: the ball above cannot get through and rides up
-// the shaft. From level 3 on every still strip is a ledge that ends short of any gap the pool can
-// draw; levels 1 and 2 (no ice, few strips) keep theirs where they were first laid.
-TEST_P(LevelScene, NoStillSpikeStripCanCloseAGap) {
-    if (GetParam() <= 2) GTEST_SKIP() << "strips anywhere, as the first levels were made";
+// A platform rises as fast as the spike ledges around it, so a still ledge that reached under
+// the gap above it would stand in the way of every ball dropping through: each ledge ends short
+// of that gap's column.
+TEST_P(LevelScene, NoStillSpikeLedgeStandsUnderAGap) {
     frames(1);
-    auto* pool = world().findFirst<GroundPool>();
-    ASSERT_NE(pool, nullptr);
-    std::string error;
-    auto platform = pool->groundPrefab->build(error);
-    ASSERT_NE(platform, nullptr) << error;
-    const float gapHalf = 0.5f * platform->getComponent<eng::BoxCollider>()->size.x;
-    const float gapsFrom = pool->groundMin - gapHalf, gapsTo = pool->groundMax + gapHalf;
+    const std::vector<PlacedPlatform> plats = shaftPlatforms(world());
     int still = 0;
     for (PlayerDamager* d : world().findAll<PlayerDamager>()) {
         eng::SceneObject& o = d->sceneObject();
-        if (o.getComponent<MovingTrap>() || o.getComponent<DiagonalMovingTrap>()) continue;
+        if (o.getComponent<MovingTrap>() || o.getComponent<DiagonalMovingTrap>() || !o.getComponent<eng::Rigidbody>()) continue;
         auto* box = o.getComponent<eng::BoxCollider>();
         ASSERT_NE(box, nullptr) << o.path();
         ++still;
-        const float x = o.transform().position().x;
-        const float lo = x - 0.5f * box->size.x, hi = x + 0.5f * box->size.x;
-        EXPECT_TRUE(hi < gapsFrom || lo > gapsTo)
-            << o.path() << " spans " << lo << ".." << hi << ", over gaps drawn in " << gapsFrom << ".." << gapsTo;
+        const eng::Vec3 p = o.transform().position();
+        const PlacedPlatform* above = nullptr;
+        for (const PlacedPlatform& pl : plats) {
+            if (pl.y > p.y) above = &pl;
+        }
+        ASSERT_NE(above, nullptr) << o.path();
+        const float lo = p.x - 0.5f * box->size.x, hi = p.x + 0.5f * box->size.x;
+        EXPECT_TRUE(hi < above->gapLeft - 0.25f || lo > above->gapRight + 0.25f)
+            << o.path() << " spans " << lo << ".." << hi << " under the gap of " << above->path;
+        EXPECT_LT(above->y - p.y, 1.5f) << o.path() << " hangs just under the platform above";
     }
     EXPECT_GT(still, 0);
 }
@@ -333,6 +354,7 @@ TEST_P(LevelScene, EverythingPlacedStartsBelowTheFirstScreenAndAboveTheFinish) {
     collect(world().findAll<PlayerDamager>());
     ASSERT_FALSE(placed.empty());
     for (eng::SceneObject* o : placed) {
+        if (o->name == "Ceiling") continue;  // still, above the shaft (TheShaftIsClosed...)
         const float y = o->transform().position().y;
         EXPECT_LT(y, -5.5f) << o->path() << " would show on the first screen";
         EXPECT_GT(y, finishY + 1.5f) << o->path() << " sits on or below the finish";
@@ -352,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelScene, ::testing::Range(1, kLevels + 1));
 
 // What a level holds, read from its scene after the first frame.
 struct LevelFacts {
-    float scroll = 0, spawnRate = 0, gap = 0, depth = 0, sawSpeed = 0;
+    float scroll = 0, gap = 0, depth = 0, sawSpeed = 0;
+    int platforms = 0;
     bool ice = false;
     float iceMin = 0, iceMax = 0;
     int hazards = 0, saws = 0, balls = 0, powerUps = 0;
@@ -377,7 +400,7 @@ LevelFacts factsOf(int level) {
     auto* pool = w.findFirst<GroundPool>();
     if (!gc || !pool) return f;
     f.scroll = gc->scrollSpeed;
-    f.spawnRate = pool->spawnRate;
+    f.platforms = static_cast<int>(shaftPlatforms(w).size());
     f.ice = gc->iceFalling;
     f.iceMin = gc->minSpawnTime;
     f.iceMax = gc->maxSpawnTime;
@@ -441,7 +464,7 @@ TEST(ShippedLevels, DifficultyRisesOverTheFortyFiveLevels) {
         SCOPED_TRACE("level " + std::to_string(i + 1));
         EXPECT_GE(f[i].scroll, f[i - 1].scroll) << "the world never slows down";
         EXPECT_LE(f[i].scroll - f[i - 1].scroll, 0.2f) << "a gentle step";
-        EXPECT_LE(f[i].spawnRate, f[i - 1].spawnRate);
+        EXPECT_GE(f[i].platforms, f[i - 1].platforms) << "each level at least as deep";
         EXPECT_LE(f[i].gap, f[i - 1].gap + 1e-4f);
         const int n = static_cast<int>(i) + 1;
         if (f[i].ice && f[i - 1].ice && std::string(bandOf(n)) == bandOf(n - 1)) {
@@ -460,11 +483,11 @@ TEST(ShippedLevels, DifficultyRisesOverTheFortyFiveLevels) {
     }
     EXPECT_GT(f.back().scroll, f[14].scroll);
     EXPECT_GT(f[14].scroll, f[0].scroll);
-    // Each level lasts about 45-120 s: the scrolled depth at the level's speed.
+    // Each level lasts about 45-120 s for a player who keeps dropping, a platform every second
+    // or so (docs/bot_results.md has the bot's times).
     for (size_t i = 0; i < f.size(); ++i) {
-        const float secs = (f[i].depth - 5.4f) / f[i].scroll;
-        EXPECT_GE(secs, 40.0f) << "level " << i + 1;
-        EXPECT_LE(secs, 110.0f) << "level " << i + 1;
+        EXPECT_GE(f[i].platforms, 45) << "level " << i + 1;
+        EXPECT_LE(f[i].platforms, 110) << "level " << i + 1;
         EXPECT_GE(f[i].powerUps, 1) << "level " << i + 1;
     }
 }

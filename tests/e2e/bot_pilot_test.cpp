@@ -121,30 +121,22 @@ TEST(BotForesight, TouchingTheTriggerBreaksThePlatform) {
     EXPECT_GT(lowestY(path), -2.0f);
 }
 
-TEST(BotForesight, APlatformDueOutOfTheNetBouncesABallLyingThere) {
+TEST(BotForesight, ARidingBallIsCarriedIntoTheStillCeilingUnlessItDrops) {
     eng::World world;
     app::BotPilot pilot(world);
-    app::BotView v;
-    v.valid = true;
-    v.moving = true;
+    app::BotView v = shaftView();
     v.scroll = 2.0f;
-    v.ball = {0.0f, -4.95f};  // resting on the catch net
-    // A spike ledge just overhead, rising with the shaft: out of reach while the ball lies still.
-    app::BotHazard strip;
-    strip.pos = {0.0f, -4.2f};
-    strip.half = {0.95f, 0.15f};
-    strip.rise = v.scroll;
-    v.hazards.push_back(strip);
+    v.ball = {1.8f, -1.55f};  // resting on the right-hand slab
+    // The ceiling stands still while the shaft rises: a second and a bit above the ball.
+    app::BotHazard ceiling;
+    ceiling.pos = {0.0f, 1.2f};
+    ceiling.half = {6.0f, 0.15f};
+    ceiling.rise = 0.0f;
+    v.hazards.push_back(ceiling);
     std::vector<eng::Vec2> path;
-    v.nextPlatformIn = -1.0f;
-    EXPECT_EQ(pilot.predict(v, 0.0f, path), 0.0f);
-    EXPECT_NEAR(path.back().y, -4.95f, 1e-3f);
-    // With the next platform due in a quarter second, it lifts the ball and bounces it into the
-    // strip coming down to meet it, unless the ball rolls out from under the strip.
-    v.nextPlatformIn = 0.25f;
-    EXPECT_GT(pilot.predict(v, 0.0f, path), 0.0f);
-    EXPECT_GT(lowestY(std::vector<eng::Vec2>(path.begin() + 15, path.end())), -4.9f) << "not lifted";
-    EXPECT_EQ(pilot.predict(v, 2.3f, path), 0.0f);
+    EXPECT_GT(pilot.predict(v, 1.8f, path), 0.0f) << "riding on, the ball meets the ceiling";
+    EXPECT_EQ(pilot.predict(v, 0.0f, path), 0.0f) << "through the gap it falls away from it";
+    EXPECT_LT(lowestY(path), -2.5f);
 }
 
 TEST(BotForesight, IceOverTheSpotHoldsBackTheRevive) {
@@ -319,32 +311,6 @@ TEST_F(BotScreens, RevivesOnceByTheVideoAndRetriesAfterTheSecondDeath) {
     EXPECT_EQ(game.pilot().revives(), 1);
 }
 
-// The bot hears the beat of the platforms: the time it expects until the next one comes out of
-// the net is when the pool really puts one there.
-TEST_F(BotScreens, ForeseesWhenTheNextPlatformComesOutOfTheNet) {
-    BotGame game(dir, 6);
-    ASSERT_TRUE(game.start());
-    eng::World& world = game.world();
-    auto platformAtTheNet = [&] {
-        for (const app::BotPlatform& p : game.pilot().observe().platforms) {
-            if (std::fabs(p.pos.x) < 4.0f && p.pos.y < -5.3f) return true;
-        }
-        return false;
-    };
-    for (int round = 0; round < 3; ++round) {
-        float expected = 0.0f;
-        ASSERT_TRUE(game.stepUntil([&] {
-            const app::BotView v = game.pilot().observe();
-            expected = v.nextPlatformIn;
-            return v.moving && expected > 0.5f && !platformAtTheNet();
-        }, 60 * 30)) << "round " << round;
-        int frames = 0;
-        ASSERT_TRUE(game.stepUntil([&] { return ++frames, platformAtTheNet(); }, 60 * 10)) << "round " << round;
-        EXPECT_NEAR((frames - 1) / 60.0f, expected, 2.5f / 60.0f) << "round " << round;
-        ASSERT_TRUE(control(world) && !control(world)->gameOver);
-    }
-}
-
 TEST_F(BotScreens, PlaysFromTheMenuThroughLevelOneIntoLevelTwo) {
     BotGame game(dir, std::nullopt);
     ASSERT_TRUE(game.start());
@@ -408,7 +374,10 @@ TEST(BotRun, AHeadlessRunStopsAtTheWinAndRecordsAReplayableRun) {
     double shares = 0.0;
     for (const char* k : {"0", "1", "2", "3+"}) shares += view["share"][k].get<double>();
     EXPECT_NEAR(shares, 1.0, 1e-9);
-    EXPECT_GE(view["median"].get<int>(), 0);
+    EXPECT_GE(view["median"].get<int>(), 2);
+    EXPECT_GT(view["share"]["2"].get<double>() + view["share"]["3+"].get<double>(), 0.9)
+        << "below the ball the shaft shows platforms";
+    EXPECT_EQ(j["enterFinishCollider"], true) << "the ball passes the finish trigger on its way to the win";
 
     // The recording, replayed on the same seed, ends in the same state.
     const ProgramRun replay = runProgram("--headless --scene 2 --seed 5 --data-dir " + replayed.str() + " --input " + recording,
@@ -437,6 +406,33 @@ TEST_F(BotScreens, SeesAHazardOfAKindNobodyToldItAbout) {
         if (!h.ice && std::fabs(h.pos.x - 1.25f) < 1e-3f && std::fabs(h.pos.y + 1.5f) < 1e-3f) ++seen;
     }
     EXPECT_EQ(seen, 1);
+}
+
+// A player who stops steering after the first drop only rides: the rising world carries the ball
+// into the still ceiling. From level 3 on that kills it within 30 s of the first drop, on at
+// least nine seeds in ten; levels 1 and 2 give a rider longer, but it still dies.
+TEST(BotRun, ABallThatOnlyRidesDiesSoonAfterTheFirstDrop) {
+    for (int level : {1, 3, 9, 16, 24, 31, 38, 45}) {
+        int diedInTime = 0;
+        const int seeds = level <= 2 ? 2 : 10;
+        for (int seed = 1; seed <= seeds; ++seed) {
+            SCOPED_TRACE("level " + std::to_string(level) + " seed " + std::to_string(seed));
+            testsupport::ScratchDir dir("ds-bot-rides");
+            const ProgramRun run = runProgram("--headless --bot-rides --scene " + std::to_string(level) + " --seed " +
+                                                  std::to_string(seed) + " --data-dir " + dir.str(),
+                                              dir.file("r.json"));
+            ASSERT_EQ(run.code, 0) << run.output;
+            ASSERT_FALSE(run.report.is_discarded()) << run.output;
+            EXPECT_EQ(run.report["gameOver"], true) << "the rider's run ends in a death";
+            EXPECT_EQ(run.report["gameWin"], false);
+            EXPECT_GE(run.report["platformDrops"].get<int>(), 1) << "it dropped once before it let go";
+            // Frames counted in view are the frames alive after the first drop.
+            const double alive = run.report["platformsInView"]["frames"].get<double>() / 60.0;
+            if (level <= 2) EXPECT_LT(alive, 60.0);
+            else if (alive < 30.0) ++diedInTime;
+        }
+        if (level > 2) EXPECT_GE(diedInTime, 9) << "level " << level;
+    }
 }
 
 }  // namespace

@@ -212,17 +212,18 @@ protected:
     int64_t scriptFrames = 0;  // length of the last replayed script
 };
 
-TEST_F(LevelRun, DiesOnTheSpikesIsRevivedByTheRewardedVideoWinsAndBanksBothScores) {
+TEST_F(LevelRun, DiesOnTheCeilingIsRevivedByTheRewardedVideoWinsAndBanksBothScores) {
     const Story s = replay(kDieReviveWin, 1);
 
     // The first drop scores and starts the world.
     ASSERT_GE(s.fallFrame, 0) << "the ball never dropped into the first platform";
     EXPECT_GT(s.scoreAtFall, 0);
 
-    // One death, on the spike strip, with the score banked at once.
+    // One death: the ball stopped dropping and the rising world carried it into the ceiling;
+    // the score is banked at once.
     ASSERT_GE(s.deathFrame, 0) << "the ball never died";
     EXPECT_GT(s.deathFrame, s.fallFrame);
-    EXPECT_EQ(s.hazardAtDeath, "Spikes 1");
+    EXPECT_EQ(s.hazardAtDeath, "Ceiling");
     EXPECT_GE(s.scoreAtDeath, s.scoreAtFall);
     EXPECT_EQ(s.coinAfterDeath, s.scoreAtDeath);
     EXPECT_TRUE(s.defeatScreenAtDeath);

@@ -168,7 +168,7 @@ struct StoryAttempt {
 };
 
 // Steers the ball into a hazard: through the gap of the platform it stands on, then over the
-// hazard's x while it falls or rests on the net.
+// hazard's x while it falls.
 float decideSeek(const View& v, const Tuning& tune, const Hazard& target) {
     const int support = v.support();
     if (support >= 0) return v.platforms[static_cast<size_t>(support)].pos.x;

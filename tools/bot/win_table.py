@@ -9,7 +9,9 @@ Each run is `dropshaft --headless --bot --scene N --seed S --report R` on a fres
 one pass, no rewinds, the revive video at most once, as a player would play it. A run counts as a
 clean win when the level is won without a death, and as a win when it is won at all (after a
 revive). Times are game seconds from the level's first frame to the win (headless runs step a
-fixed 1/60 s a frame).
+fixed 1/60 s a frame). From each run's report it also takes the platforms the ball dropped
+through per minute alive after the first drop, the share of those frames with at least two
+platforms on the screen and their median count, and whether the finish trigger was entered.
 """
 import argparse
 import concurrent.futures
@@ -65,7 +67,14 @@ def play(app, level, seed):
             r = json.load(f)
     bot = r.get('bot', {})
     won = bool(r.get('gameWin')) and r.get('sceneIndex') == level
+    view = r.get('platformsInView', {})
+    share = view.get('share', {})
+    alive = view.get('frames', 0) * FRAME_SECONDS  # alive after the first drop
     return {
+        'drops_per_min': r.get('platformDrops', 0) / (alive / 60.0) if alive > 0 else 0.0,
+        'two_in_view': share.get('2', 0.0) + share.get('3+', 0.0),
+        'median_in_view': view.get('median', -1),
+        'finish_trigger': bool(r.get('enterFinishCollider')),
         'level': level,
         'seed': seed,
         'won': won,
@@ -130,10 +139,15 @@ def main():
         'win without a death; *won* counts wins after a revive too. Time is game seconds from the',
         "level's first frame to the win, coins are the coins picked up, both medians over the won runs;",
         f'deaths are summed over all runs. Seeds {args.seeds}; CI plays seeds 1-3 and asks for clean wins.',
+        '*Drops/min* is the median of platforms dropped through per minute alive after the first drop;',
+        '*2+ in view* the lowest share, over the runs, of frames after the first drop with at least two',
+        'platforms on the screen, and *In view* the median of the runs\' median counts; *Finish* counts',
+        'the wins in which the ball entered the finish trigger first.',
         '',
-        '| Level | Clean | Won | Median time (s) | Median coins | Deaths |',
-        '|---:|---:|---:|---:|---:|---:|',
+        '| Level | Clean | Won | Median time (s) | Median coins | Deaths | Drops/min | 2+ in view | In view | Finish |',
+        '|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|',
     ]
+    level_drops = []
     total = clean_total = won_total = 0
     for n in levels:
         mine = [r for r in runs if r['level'] == n and 'error' not in r]
@@ -142,10 +156,18 @@ def main():
         total += len(mine)
         clean_total += len(clean)
         won_total += len(won)
+        drops = [r['drops_per_min'] for r in mine]
+        if drops:
+            level_drops.append(statistics.median(drops))
+        lowest = f"{min(r['two_in_view'] for r in mine):.1%}" if mine else '—'
         lines.append(f"| {n} | {len(clean)}/{len(mine)} | {len(won)}/{len(mine)} | "
                      f"{fmt_median([r['seconds'] for r in won])} | {fmt_median([r['coins'] for r in won], 0)} | "
-                     f"{sum(r['deaths'] for r in mine)} |")
-    lines.append(f'| all | {clean_total}/{total} | {won_total}/{total} | | | |')
+                     f"{sum(r['deaths'] for r in mine)} | {fmt_median(drops)} | {lowest} | "
+                     f"{fmt_median([r['median_in_view'] for r in mine], 0)} | "
+                     f"{sum(r['finish_trigger'] for r in won)}/{len(won)} |")
+    lines.append(f'| all | {clean_total}/{total} | {won_total}/{total} | | | | '
+                 f'{fmt_median(level_drops)} | '
+                 f"{min((r['two_in_view'] for r in runs if 'error' not in r), default=0):.1%} | | |")
     if errors:
         lines += ['', f'{len(errors)} runs did not finish: ' +
                   ', '.join(f"level {e['level']} seed {e['seed']} ({e['error']})" for e in errors)]

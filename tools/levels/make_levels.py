@@ -11,8 +11,7 @@
                                                    # table (assets/scenes/LEVELS.md)
 
 The JSON it writes is the shipped data; edit the tables here and run it again rather than
-editing the files by hand. Levels 1-5 are laid out by hand in HAND_LEVELS; every later level is
-one row of TABLE, laid out by place_level(). assets/scenes/LEVELS.md explains the layout rules
+editing the files by hand. Every level is one row of TABLE, laid out by place_level(). assets/scenes/LEVELS.md explains the layout rules
 and the difficulty curve.
 """
 import json
@@ -28,9 +27,8 @@ import facts  # noqa: E402  (the facts shared with the menu and the C++: sounds,
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
 
-# Shaft geometry (world units). The pool recycles platforms at this height; the catch net sits
-# exactly there so a recycled platform rises out of it.
-SPAWN_Y = -5.4
+# Shaft geometry (world units).
+POOL_NEVER = 100000.0   # the pool's recycling distance: hours of scrolling, longer than any run
 SLAB_H = 0.4
 SLAB_LEN = 5.0          # each side of a platform; long enough to reach a wall from any gap
 BALL_R = 0.25
@@ -64,151 +62,106 @@ def band_of(n):
 
 
 # ---------------------------------------------------------------------------------------------
-# Levels. Depths are the starting y of things below the first screen; everything there rises
-# at the scroll speed once the ball has dropped.
+# Levels. Every level is one row of TABLE, laid out by place_level() from the row's seed. The
+# shaft is a stack of platforms placed in the scene, all rising with the world once the ball has
+# dropped; the ball goes down by dropping through their gaps. See LEVELS.md for why.
 #
-# Levels 1-5 are laid out by hand (they teach one thing each); from level 6 on, one row of
-# TABLE describes a level and place_level() lays it out from the row's seed.
-
-HAND_LEVELS = [
-    {
-        "n": 1, "scroll": 1.2, "spawnRate": 9.0, "gap": 1.6, "finish": -62.0,
-        "ice": None, "tutorial": True,
-        "coins": [("column", 1.2, -10, 5), ("row", -1.6, -18, 3), ("column", -1.0, -26, 5),
-                  ("arc", 0.0, -34, 5), ("column", 1.8, -42, 4), ("row", 0.0, -50, 4)],
-        "powerups": [("magnet", -1.2, -30)],
-        "spikes": [(-1.6, -46)],
-        "saws": [],
-        "diagonals": [],
-    },
-    {
-        "n": 2, "scroll": 1.35, "spawnRate": 8.5, "gap": 1.5, "finish": -76.0,
-        "ice": None, "tutorial": False,
-        "coins": [("column", -1.5, -10, 5), ("arc", 0.8, -18, 5), ("row", 0.0, -27, 4),
-                  ("column", 1.6, -36, 5), ("arc", -0.8, -48, 5), ("column", 0.0, -60, 5),
-                  ("row", 0.0, -68, 3)],
-        "powerups": [("magnet", 1.4, -24), ("shield", -1.4, -44)],
-        "spikes": [(1.4, -32), (-1.4, -56)],
-        "saws": [(-40, 1.5)],
-        "diagonals": [],
-    },
-    {
-        "n": 3, "scroll": 1.5, "spawnRate": 8.0, "gap": 1.4, "finish": -90.0,
-        "ice": (6.0, 9.0), "tutorial": False,
-        "coins": [("column", 1.4, -10, 5), ("arc", -0.6, -19, 5), ("row", 0.0, -29, 4),
-                  ("column", -1.8, -38, 5), ("arc", 1.0, -50, 5), ("column", 0.2, -62, 6),
-                  ("row", 0.0, -72, 4), ("column", -1.2, -80, 4)],
-        "powerups": [("shield", -1.3, -24), ("magnet", 1.5, -44), ("lightning", 0.0, -66)],
-        "spikes": [(-1.5, -34), (1.5, -56), (-0.2, -76)],
-        "saws": [(-46, 1.6), (-70, 1.8)],
-        "diagonals": [],
-    },
-    {
-        "n": 4, "scroll": 1.65, "spawnRate": 7.5, "gap": 1.3, "finish": -104.0,
-        "ice": (4.5, 7.0), "tutorial": False,
-        "coins": [("arc", 0.0, -10, 5), ("column", -1.6, -19, 5), ("row", 0.0, -29, 4),
-                  ("column", 1.7, -38, 5), ("arc", -0.8, -50, 5), ("column", 0.6, -62, 6),
-                  ("row", 0.0, -74, 4), ("arc", 0.8, -84, 5), ("column", -1.4, -94, 4)],
-        "powerups": [("magnet", -1.5, -24), ("lightning", 1.4, -46), ("shield", -0.4, -70),
-                     ("magnet", 1.2, -88)],
-        "spikes": [(1.5, -33), (-1.5, -54), (0.0, -80), (1.6, -97)],
-        "saws": [(-42, 1.8), (-66, 2.0)],
-        "diagonals": [(-58, 1.0, True)],
-    },
-    {
-        "n": 5, "scroll": 1.8, "spawnRate": 7.0, "gap": 1.2, "finish": -118.0,
-        "ice": (3.5, 5.5), "tutorial": False,
-        "coins": [("column", 0.0, -10, 5), ("arc", -1.0, -19, 5), ("row", 0.0, -29, 4),
-                  ("column", 1.6, -38, 6), ("arc", 0.6, -50, 5), ("column", -1.7, -61, 5),
-                  ("row", 0.0, -73, 4), ("arc", -0.4, -85, 5), ("column", 1.2, -96, 5),
-                  ("row", 0.0, -106, 4)],
-        "powerups": [("shield", 1.4, -24), ("lightning", -1.4, -44), ("magnet", 0.8, -68),
-                     ("shield", -1.0, -90)],
-        "spikes": [(-1.5, -33), (1.5, -55), (-0.8, -79), (1.4, -101)],
-        "saws": [(-46, 2.0), (-64, 2.2), (-92, 2.4)],
-        "diagonals": [(-74, 1.1, True), (-110, 1.2, False)],
-    },
-]
-
-
-# One row per level from 6 on. Columns:
+# Columns (the curve):
 #   n       level number (scene index)
-#   scroll  scroll speed, units/s
-#   rate    GroundPool.spawnRate: units of scroll between two recycled platforms
-#   gap     platform gap width (a template per band and gap)
-#   secs    seconds of scrolling from the first drop to the finish; the finish depth follows
-#           (a ball that rides platforms takes a little longer)
+#   scroll  scroll speed, units/s: how fast the world carries a resting ball up to the ceiling
+#   space   vertical distance between two platforms (a hazard's stretch gets HAZARD_ROOM more,
+#           a diagonal spike ball's TALL_ROOM in all)
+#   gap     width of every platform's gap (a template per band and gap)
+#   shift   largest sideways step of the gap from one platform to the next
+#   plats   platforms placed below the first one; the finish lies under the last
 #   ice     (min, max) seconds between two ice spikes, or None
-#   every   seconds between two hazard figures rising past the ball; sets how many there are
-#   mix     weights of the hazard figures: S spike strip, W saw, D diagonal spike ball, P spike
-#           pair (two strips with one passage), C saw pair (two saws from opposite walls),
-#           X spike-ball cross (two balls on opposite diagonals)
+#   every   one stretch in this many holds a hazard figure
+#   mix     weights of the hazard figures: S spike ledge (a strip from one wall), W saw, D
+#           diagonal spike ball, P spike pair (a ledge from each wall with a passage under the
+#           gap above), C saw pair (two saws from opposite walls), X spike-ball cross
 #   sawv    saw speed (units/s); diagonal balls move at about half of it on each axis
 #   power   power-ups in order down the shaft: m magnet, l lightning, s shield
-#   new     the figure this level introduces: its first copy comes first, slower, with room
+#   new     the figure this level introduces: its first copy comes first, slower, alone
 #   seed    placement seed (change it to reshuffle a level without changing its numbers)
 #
-#  n   scroll rate gap   secs ice         every mix                   sawv  power    new   seed
+#  n   scroll space gap  shift plats ice         every mix                    sawv  power    new   seed
 TABLE = [
-    # Dusk: everything the first five levels taught, closer together and faster.
-    (6,  1.85, 7.0, 1.20, 55,  (3.5, 5.5), 6.5, "S3 W2 D1",            1.70, "sml",   None, 6),
-    (7,  1.90, 7.0, 1.20, 57,  (3.4, 5.4), 6.4, "S3 W2 D1",            1.73, "msl",   None, 7),
-    (8,  1.90, 6.9, 1.20, 59,  (3.4, 5.3), 6.2, "S3 W2 D1",            1.77, "lsm",   None, 8),
-    (9,  1.95, 6.9, 1.20, 61,  (3.3, 5.3), 6.1, "S3 W2 D1",            1.80, "smls",  None, 9),
-    (10, 2.00, 6.8, 1.20, 63,  (3.3, 5.2), 5.9, "S3 W2 D1",            1.83, "mlsm",  None, 210),
-    (11, 2.00, 6.8, 1.20, 64,  (3.2, 5.1), 5.8, "S3 W2 D1",            1.87, "slms",  None, 11),
-    (12, 2.05, 6.7, 1.20, 66,  (3.2, 5.0), 5.6, "S3 W2 D1",            1.90, "mslm",  None, 12),
-    (13, 2.10, 6.7, 1.20, 68,  (3.1, 5.0), 5.5, "S3 W2 D1",            1.93, "lsml",  None, 213),
-    (14, 2.10, 6.6, 1.20, 70,  (3.1, 4.9), 5.3, "S3 W2 D1",            1.97, "smsl",  None, 514),
-    (15, 2.15, 6.6, 1.20, 72,  (3.0, 4.8), 5.2, "S3 W2 D1",            2.00, "msls",  None, 615),
-    # Garden: spike pairs from 16, saw pairs from 19; the band opens a little gentler.
-    (16, 2.15, 6.6, 1.15, 66,  (4.0, 6.0), 5.8, "S2 W2 D1 P2",         1.80, "sml",   "P",  16),
-    (17, 2.15, 6.6, 1.15, 68,  (4.0, 5.9), 5.7, "S2 W2 D1 P2",         1.83, "msl",   None, 317),
-    (18, 2.20, 6.5, 1.15, 69,  (3.9, 5.9), 5.6, "S2 W2 D1 P2",         1.86, "lsm",   None, 118),
-    (19, 2.20, 6.5, 1.15, 71,  (3.9, 5.8), 5.5, "S2 W2 D1 P2 C1",      1.89, "smls",  "C",  19),
-    (20, 2.25, 6.5, 1.15, 72,  (3.8, 5.8), 5.5, "S2 W2 D1 P2 C1",      1.91, "mlsm",  None, 220),
-    (21, 2.25, 6.5, 1.15, 74,  (3.8, 5.7), 5.4, "S2 W2 D1 P2 C1",      1.94, "slms",  None, 21),
-    (22, 2.30, 6.4, 1.15, 75,  (3.7, 5.7), 5.3, "S2 W2 D1 P2 C1",      1.97, "mslm",  None, 22),
-    (23, 2.30, 6.4, 1.15, 77,  (3.7, 5.6), 5.2, "S2 W2 D1 P2 C1",      2.00, "lsml",  None, 23),
-    (24, 2.35, 6.4, 1.15, 79,  (3.7, 5.5), 5.1, "S2 W2 D1 P2 C1",      2.03, "smsl",  None, 224),
-    (25, 2.40, 6.3, 1.15, 80,  (3.6, 5.5), 5.0, "S3 W1 D1 P2 C1",      2.06, "mslss", None, 325),
-    (26, 2.40, 6.3, 1.15, 82,  (3.6, 5.4), 4.9, "S3 W1 D1 P2 C1",      2.09, "smls",  None, 426),
-    (27, 2.40, 6.3, 1.15, 83,  (3.5, 5.4), 4.9, "S3 W1 D1 P2 C1",      2.11, "msls",  None, 227),
-    (28, 2.45, 6.3, 1.15, 85,  (3.5, 5.3), 4.8, "S3 W1 D1 P2 C1",      2.14, "lsms",  None, 928),
-    (29, 2.50, 6.2, 1.15, 86,  (3.4, 5.3), 4.7, "S3 W1 D1 P2 C1",      2.17, "smlss", None, 629),
-    (30, 2.50, 6.2, 1.15, 88,  (3.4, 5.2), 4.6, "S3 W1 D1 P2 C1",      2.20, "mlsms", None, 230),
-    # Night: spike-ball crosses from 31, then more of the moving figures.
-    (31, 2.50, 6.2, 1.10, 80,  (4.0, 5.8), 5.2, "S2 W2 D1 P2 C1 X1",   2.00, "slmss", "X",  131),
-    (32, 2.50, 6.2, 1.10, 81,  (4.0, 5.7), 5.1, "S2 W2 D1 P2 C1 X1",   2.03, "mslms", None, 32),
-    (33, 2.55, 6.2, 1.10, 83,  (3.9, 5.7), 5.1, "S2 W2 D1 P2 C1 X1",   2.06, "lsmls", None, 333),
-    (34, 2.55, 6.1, 1.10, 84,  (3.9, 5.6), 5.0, "S3 W1 D2 P2 C1 X1",   2.09, "smsls", None, 634),
-    (35, 2.60, 6.1, 1.10, 86,  (3.8, 5.5), 4.9, "S3 W1 D2 P2 C1 X1",   2.11, "mslss", None, 35),
-    (36, 2.60, 6.1, 1.10, 87,  (3.8, 5.5), 4.8, "S3 W1 D2 P2 C1 X1",   2.14, "smls",  None, 536),
-    (37, 2.65, 6.1, 1.10, 89,  (3.7, 5.4), 4.8, "S3 W1 D2 P2 C1 X1",   2.17, "msls",  None, 437),
-    (38, 2.65, 6.1, 1.10, 90,  (3.6, 5.3), 4.7, "S3 W1 D2 P2 C1 X1",   2.20, "lsms",  None, 238),
-    (39, 2.65, 6.0, 1.10, 91,  (3.6, 5.3), 4.6, "S3 W1 D2 P2 C1 X1",   2.23, "smlss", None, 139),
-    (40, 2.70, 6.0, 1.10, 93,  (3.5, 5.2), 4.6, "S3 W1 D2 P2 C1 X1",   2.26, "mlsms", None, 440),
-    (41, 2.70, 6.0, 1.10, 94,  (3.5, 5.2), 4.5, "S3 W1 D2 P2 C1 X1",   2.29, "slmss", None, 141),
-    (42, 2.75, 6.0, 1.10, 96,  (3.4, 5.1), 4.4, "S3 W1 D2 P2 C1 X1",   2.31, "mslms", None, 342),
-    (43, 2.75, 5.9, 1.10, 97,  (3.4, 5.0), 4.3, "S3 W1 D2 P2 C1 X1",   2.34, "lsmls", None, 243),
-    (44, 2.80, 5.9, 1.10, 99,  (3.3, 5.0), 4.3, "S3 W1 D2 P2 C1 X1",   2.37, "smsls", None, 144),
-    (45, 2.80, 5.9, 1.10, 100, (3.3, 4.9), 4.2, "S3 W1 D2 P2 C1 X1",   2.40, "mslss", None, 445),
+    (1,  1.000, 2.4, 1.60, 1.30, 50, None,        4.00, "S1",                  1.20, "m",     None, 1),
+    (2,  1.050, 2.4, 1.50, 1.32, 51, None,        4.00, "S1 W1",               1.22, "s",     None, 2),
+    (3,  1.100, 2.4, 1.45, 1.33, 52, (7.0, 10.2), 3.50, "S2 W1",               1.25, "sl",    None, 3),
+    (4,  1.150, 2.4, 1.40, 1.35, 53, (6.9, 10.0), 3.46, "S2 W1 D1",            1.27, "mls",   "D",  4),
+    (5,  1.200, 2.4, 1.35, 1.36, 54, (6.8, 9.9),  3.43, "S2 W2 D1",            1.29, "slm",   None, 5),
+    (6,  1.214, 2.4, 1.30, 1.38, 55, (6.7, 9.8),  3.40, "S3 W2 D1",            1.31, "sml",   None, 6),
+    (7,  1.227, 2.4, 1.30, 1.40, 56, (6.7, 9.7),  3.36, "S3 W2 D1",            1.34, "msl",   None, 7),
+    (8,  1.240, 2.4, 1.30, 1.41, 57, (6.6, 9.5),  3.33, "S3 W2 D1",            1.36, "lsm",   None, 8),
+    (9,  1.254, 2.4, 1.30, 1.43, 58, (6.5, 9.4),  3.29, "S3 W2 D1",            1.38, "smls",  None, 9),
+    (10, 1.268, 2.4, 1.30, 1.44, 59, (6.4, 9.3),  3.25, "S3 W2 D1",            1.41, "mlsm",  None, 210),
+    (11, 1.281, 2.4, 1.30, 1.46, 60, (6.3, 9.2),  3.22, "S3 W2 D1",            1.43, "slms",  None, 11),
+    (12, 1.294, 2.4, 1.30, 1.48, 62, (6.2, 9.0),  3.19, "S3 W2 D1",            1.45, "mslm",  None, 12),
+    (13, 1.308, 2.4, 1.30, 1.49, 63, (6.2, 8.9),  3.15, "S3 W2 D1",            1.48, "lsml",  None, 213),
+    (14, 1.321, 2.4, 1.30, 1.51, 64, (6.1, 8.8),  3.12, "S3 W2 D1",            1.50, "smsl",  None, 514),
+    (15, 1.335, 2.4, 1.30, 1.52, 65, (6.0, 8.7),  3.08, "S3 W2 D1",            1.52, "msls",  None, 615),
+    (16, 1.349, 2.4, 1.25, 1.54, 66, (5.9, 8.5),  3.04, "S2 W2 D1 P2",         1.54, "sml",   "P",  16),
+    (17, 1.362, 2.4, 1.25, 1.56, 67, (5.8, 8.4),  3.01, "S2 W2 D1 P2",         1.57, "msl",   None, 317),
+    (18, 1.375, 2.4, 1.25, 1.57, 68, (5.7, 8.3),  2.98, "S2 W2 D1 P2",         1.59, "lsm",   None, 118),
+    (19, 1.389, 2.4, 1.25, 1.59, 69, (5.6, 8.2),  2.94, "S2 W2 D1 P2 C1",      1.61, "smls",  "C",  19),
+    (20, 1.402, 2.4, 1.25, 1.60, 70, (5.6, 8.1),  2.90, "S2 W2 D1 P2 C1",      1.64, "mlsm",  None, 220),
+    (21, 1.416, 2.4, 1.25, 1.62, 71, (5.5, 7.9),  2.87, "S2 W2 D1 P2 C1",      1.66, "slms",  None, 21),
+    (22, 1.429, 2.4, 1.25, 1.64, 72, (5.4, 7.8),  2.83, "S2 W2 D1 P2 C1",      1.68, "mslm",  None, 22),
+    (23, 1.443, 2.4, 1.25, 1.65, 73, (5.3, 7.7),  2.80, "S2 W2 D1 P2 C1",      1.71, "lsml",  None, 23),
+    (24, 1.456, 2.4, 1.25, 1.67, 74, (5.2, 7.6),  2.76, "S2 W2 D1 P2 C1",      1.73, "smsl",  None, 224),
+    (25, 1.470, 2.4, 1.25, 1.68, 75, (5.1, 7.4),  2.73, "S3 W1 D1 P2 C1",      1.75, "mslss", None, 325),
+    (26, 1.483, 2.4, 1.25, 1.70, 76, (5.0, 7.3),  2.69, "S3 W1 D1 P2 C1",      1.77, "smls",  None, 426),
+    (27, 1.497, 2.4, 1.25, 1.72, 77, (5.0, 7.2),  2.66, "S3 W1 D1 P2 C1",      1.80, "msls",  None, 227),
+    (28, 1.510, 2.4, 1.25, 1.73, 78, (4.9, 7.1),  2.62, "S3 W1 D1 P2 C1",      1.82, "lsms",  None, 928),
+    (29, 1.524, 2.4, 1.25, 1.75, 79, (4.8, 6.9),  2.59, "S3 W1 D1 P2 C1",      1.84, "smlss", None, 629),
+    (30, 1.538, 2.4, 1.25, 1.76, 80, (4.7, 6.8),  2.55, "S3 W1 D1 P2 C1",      1.87, "mlsms", None, 230),
+    (31, 1.551, 2.3, 1.20, 1.78, 82, (4.6, 6.7),  2.52, "S2 W2 D1 P2 C1 X1",   1.89, "slmss", "X",  131),
+    (32, 1.565, 2.3, 1.20, 1.80, 83, (4.5, 6.6),  2.48, "S2 W2 D1 P2 C1 X1",   1.91, "mslms", None, 32),
+    (33, 1.578, 2.3, 1.20, 1.81, 84, (4.4, 6.5),  2.45, "S2 W2 D1 P2 C1 X1",   1.94, "lsmls", None, 333),
+    (34, 1.591, 2.3, 1.20, 1.83, 85, (4.4, 6.3),  2.42, "S3 W1 D2 P2 C1 X1",   1.96, "smsls", None, 634),
+    (35, 1.605, 2.3, 1.20, 1.84, 86, (4.3, 6.2),  2.38, "S3 W1 D2 P2 C1 X1",   1.98, "mslss", None, 35),
+    (36, 1.619, 2.3, 1.20, 1.86, 87, (4.2, 6.1),  2.34, "S3 W1 D2 P2 C1 X1",   2.00, "smls",  None, 536),
+    (37, 1.632, 2.3, 1.20, 1.88, 88, (4.1, 6.0),  2.31, "S3 W1 D2 P2 C1 X1",   2.03, "msls",  None, 437),
+    (38, 1.645, 2.3, 1.20, 1.89, 89, (4.0, 5.8),  2.27, "S3 W1 D2 P2 C1 X1",   2.05, "lsms",  None, 238),
+    (39, 1.659, 2.3, 1.20, 1.91, 90, (3.9, 5.7),  2.24, "S3 W1 D2 P2 C1 X1",   2.07, "smlss", None, 139),
+    (40, 1.672, 2.3, 1.20, 1.92, 91, (3.9, 5.6),  2.21, "S3 W1 D2 P2 C1 X1",   2.10, "mlsms", None, 440),
+    (41, 1.686, 2.3, 1.20, 1.94, 92, (3.8, 5.5),  2.17, "S3 W1 D2 P2 C1 X1",   2.12, "slmss", None, 141),
+    (42, 1.700, 2.3, 1.20, 1.96, 93, (3.7, 5.3),  2.13, "S3 W1 D2 P2 C1 X1",   2.14, "mslms", None, 342),
+    (43, 1.713, 2.3, 1.20, 1.97, 94, (3.6, 5.2),  2.10, "S3 W1 D2 P2 C1 X1",   2.17, "lsmls", None, 243),
+    (44, 1.726, 2.3, 1.20, 1.99, 95, (3.5, 5.1),  2.06, "S3 W1 D2 P2 C1 X1",   2.19, "smsls", None, 144),
+    (45, 1.740, 2.3, 1.20, 2.00, 96, (3.4, 5.0),  2.03, "S3 W1 D2 P2 C1 X1",   2.21, "mslss", None, 445),
 ]
 
-# Placement. The first figure starts this far below the first screen; the last ends this far
-# above the finish platform.
-FIRST_Y = -13.0
-LAST_ABOVE_FINISH = 5.0
-# Vertical room each figure takes, in units of the level's figure spacing. Diagonal spike balls
-# sweep six units of height as they cross the shaft, so their figures take more room.
-FIGURE_ROOM = {"S": 1.0, "W": 1.0, "D": 1.6, "P": 1.2, "C": 1.5, "X": 2.0}
-INTRO_ROOM = 2.5          # the first copy of a new figure stands alone
-INTRO_SLOW = 0.6          # and moves at this fraction of the level's speed
-GAP_BAND = 0.8            # recycled platforms put their gap centre within -GAP_BAND..GAP_BAND
-LEDGE_CLEAR = 0.15        # room between the farthest gap edge and a spike ledge's tip
+# Shaft rules shared by every level.
+FIRST_PLATFORM_Y = -3.6   # the pool's entry 0, the platform the ball starts on
+SECOND_PLATFORM_Y = -4.8  # the first placed platform shows at the foot of the first screen
+GAP_BAND = 1.0            # every gap centre lies within -GAP_BAND..GAP_BAND, so the shaft is
+                          # closed at every width from 9:21 (4.29 units) to 9:16 (5.625)
+HAZARD_ROOM = 0.5         # extra height of a stretch that holds a ledge or saw figure
+TALL_ROOM = 5.5           # height of a stretch a diagonal spike ball sweeps: it turns 3 units
+                          # above or below its start at x +-3, beyond the walls, so inside the
+                          # shaft it meets a platform only by the walls of the widest shaft
+FINISH_BELOW_LAST = 9.3   # the finish platform this far under the last platform: its trigger,
+                          # one screen above it less 1.31, lies just under that platform
+RUN_OUT = (3.1, 6.2)      # two run-out platforms between the trigger and the finish, this far
+RUN_OUT_GAP = 2.4         # under the last platform, their wide gaps under its gap: once the
+                          # camera stands still the ball falls through them onto the finish
+FINISH_TRIGGER_ABOVE = 8.69
+CEILING_Y = 4.4           # the deadly ceiling from level 3 on, at the top of the first screen
+GENTLE_CEILING_Y = 14.4   # levels 1-2 give a rider more time
+LEDGE_CLEAR = 0.45        # a ledge's tip ends this far short of the gap above it
 SPIKE_HALF = 0.95         # half the length of a spike strip
-MIN_GAP_SECONDS = 1.3     # two figures never rise past the ball closer together than this
-OPENING_SECONDS = 1.5     # extra calm after the first drop, before the first figure
+LEDGE_UP = 2.05           # a ledge's height above the platform below it (a ball bouncing on
+                          # that platform reaches 1.5)
+SAW_UP = 2.2              # a saw's height above the platform below it
+INTRO_SLOW = 0.6          # the first copy of a new figure moves at this fraction of the speed
+# Moving traps between platforms: off for now. The built-in bot does not yet time its drop past
+# a saw or a spike ball crossing the gap's column below it, and every level must be won by it in
+# CI, so each moving figure is laid out as the still figure of its row (saw and spike ball as a
+# ledge, saw pair and cross as a spike pair). Turn this on once the bot waits on the slab.
+MOVING_TRAPS = True
+STAND_IN = {"W": "S", "D": "S", "C": "P", "X": "P"}
 
 
 class Rng:
@@ -234,16 +187,20 @@ class Rng:
             seq[i], seq[j] = seq[j], seq[i]
 
 
+FIGURES = "SWDPCX"
+
+
 def parse_mix(mix, count):
     """Turns mix weights into `count` figures: each kind named gets at least one, the rest is
     shared by weight (largest remainder first)."""
     weights = []
     for part in mix.split():
         kind, weight = part[0], int(part[1:])
-        if kind not in FIGURE_ROOM:
+        if kind not in FIGURES:
             raise ValueError("unknown figure %r in mix %r" % (kind, mix))
         weights.append((kind, weight))
     total = sum(w for _, w in weights)
+    count = max(count, len(weights))
     shares = [(k, max(1, int(count * w / total)), count * w / total) for k, w in weights]
     figures = {k: n for k, n, _ in shares}
     left = count - sum(figures.values())
@@ -259,115 +216,103 @@ def r2(v):
     return round(v, 2)
 
 
+def ledge_for(gap_above, gap_below, gap):
+    """A spike ledge beside the gap above, on the side away from the gap below, its tip clear of
+    the gap's column: a ball that drops and steers on toward the next gap never crosses it; one
+    that overshoots meets it. Returns the ledge's centre x."""
+    side = 1.0 if gap_above >= gap_below else -1.0
+    tip = gap_above + side * (gap / 2 + LEDGE_CLEAR)
+    return tip + side * SPIKE_HALF
+
+
 def place_level(row):
-    """Lays out one TABLE row: hazard figures spaced evenly down the shaft (shuffled by the
-    seed), a coin group or a power-up in the open stretch after each figure."""
-    n, scroll, rate, gap, secs, ice, every, mix, sawv, power, new, seed = row
+    """Lays out one TABLE row: the platforms down the shaft with their gaps, a hazard figure in
+    one stretch of every `every`, a coin column or a power-up in the calm stretches."""
+    n, scroll, space, gap, shift, plats, ice, every, mix, sawv, power, new, seed = row
     rng = Rng(seed)
-    finish = -round(5.4 + secs * scroll)
-    figures = parse_mix(mix, max(1, round(secs / every)))
+    stretches = plats  # one stretch under each platform above the last
+    count = max(1, int(round((stretches - 3) / every)))
+    figures = [STAND_IN.get(f, f) if not MOVING_TRAPS else f for f in parse_mix(mix, count)]
     rng.shuffle(figures)
-    if new:
+    if new and new in figures:
         figures.remove(new)
         figures.insert(0, new)
-    else:
-        # The level opens with something that stands still, while the player settles in.
-        still = next((f for f in figures if f in "SP"), None)
-        if still:
-            figures.remove(still)
-            figures.insert(0, still)
-    rooms = [FIGURE_ROOM[f] for f in figures]
-    if new:
-        rooms[0] = INTRO_ROOM
-    top, bottom = FIRST_Y - OPENING_SECONDS * scroll, finish + LAST_ABOVE_FINISH
-    unit = (top - bottom) / sum(rooms)
-    if unit * min(rooms) < MIN_GAP_SECONDS * scroll:
-        raise ValueError("level %d: figures are %.2f units apart, closer than %.1f s at scroll %.2f"
-                         % (n, unit * min(rooms), MIN_GAP_SECONDS, scroll))
+    # Which stretches hold a figure: evenly spread, never the first two (the player settles in)
+    # nor the last two (the run-out to the finish).
+    usable = list(range(2, stretches - 2))
+    slots = sorted({usable[min(len(usable) - 1, int((k + 0.5) * len(usable) / len(figures)))]
+                    for k in range(len(figures))})
+    figure_at = dict(zip(slots, figures))
 
-    lv = {"n": n, "scroll": scroll, "spawnRate": rate, "gap": gap, "finish": float(finish),
-          "ice": ice, "tutorial": False, "coins": [], "powerups": [], "spikes": [], "saws": [],
-          "diagonals": [], "gapRange": (-GAP_BAND, GAP_BAND)}
-    # Spike strips are ledges from the walls that end short of every gap the pool can draw. A
-    # platform rises at the same speed as a strip, so a strip over a gap would close that gap for
-    # the platform's whole life and cage a ball above it.
-    ledge = ledge_x(gap)
-    y = top
-    for i, (kind, room) in enumerate(zip(figures, rooms)):
-        intro = bool(new) and i == 0
-        span = room * unit
-        # An introduced figure sits high in its long stretch: the player sees it rise from the
-        # bottom of the screen well before anything else follows it.
-        fy = y - span * (0.35 if intro else 0.5)
+    # Gap centres: each a step of at most `shift` from the one above, inside the band. The
+    # first platform's gap is the pool's (random in -0.5..0.4); the first placed one sits to the
+    # left so the ball, which starts on the right, lands on it.
+    xs = [-0.9]
+    for i in range(1, plats):
+        step = rng.uniform(0.7 * gap, shift) * (1.0 if rng.unit() < 0.5 else -1.0)
+        x = xs[-1] + step
+        if abs(x) > GAP_BAND:
+            x = xs[-1] - step
+        xs.append(r2(max(-GAP_BAND, min(GAP_BAND, x))))
+    # The last two line up under the one above them: the run-out drops straight to the finish.
+    xs[-1] = xs[-2] = xs[-3]
+
+    ys = [SECOND_PLATFORM_Y]
+    for i in range(1, plats):
+        kind = figure_at.get(i - 1)
+        room = TALL_ROOM if kind in ("D", "X") else space + (HAZARD_ROOM if kind else 0.0)
+        ys.append(r2(ys[-1] - room))
+    finish = r2(ys[-1] - FINISH_BELOW_LAST)
+    run_out = [(xs[-1], r2(ys[-1] - d)) for d in RUN_OUT]
+
+    lv = {"n": n, "scroll": scroll, "space": space, "gap": gap, "shift": shift, "finish": finish,
+          "ice": ice, "tutorial": n == 1, "platforms": list(zip(xs, ys)), "runOut": run_out, "coins": [],
+          "powerups": [], "spikes": [], "saws": [], "diagonals": [], "every": every,
+          "ceiling": GENTLE_CEILING_Y if n <= 2 else CEILING_Y}
+    for i, kind in sorted(figure_at.items()):
+        (xa, ya), (xb, yb) = lv["platforms"][i], lv["platforms"][i + 1]
+        intro = bool(new) and kind == new and i == slots[0]
         speed = sawv * (INTRO_SLOW if intro else 1.0)
         if kind == "S":
-            side = 1.0 if rng.unit() < 0.5 else -1.0
-            lv["spikes"].append((r2(side * ledge), r2(fy)))
+            lv["spikes"].append((r2(ledge_for(xa, xb, gap)), r2(yb + LEDGE_UP)))
         elif kind == "P":
-            # A ledge from each wall, one a little above the other: the ball weaves between them.
-            side = 1.0 if rng.unit() < 0.5 else -1.0
-            step = 0.7 if intro else 0.5
-            lv["spikes"].append((r2(side * ledge), r2(fy + step)))
-            lv["spikes"].append((r2(-side * ledge), r2(fy - step)))
+            # A ledge on each side; the passage between them spans the way from the gap above
+            # to the gap below.
+            half = gap / 2 + LEDGE_CLEAR
+            lv["spikes"].append((r2(min(xa, xb) - half - SPIKE_HALF), r2(yb + LEDGE_UP)))
+            lv["spikes"].append((r2(max(xa, xb) + half + SPIKE_HALF), r2(yb + LEDGE_UP)))
         elif kind == "W":
-            lv["saws"].append((r2(fy), r2(speed * rng.uniform(0.9, 1.1)), r2(rng.uniform(-2.2, 2.2)),
+            lv["saws"].append((r2(yb + SAW_UP), r2(speed * rng.uniform(0.9, 1.1)), r2(rng.uniform(-2.0, 2.0)),
                                rng.unit() < 0.5))
         elif kind == "C":
-            # Two saws a little apart in height, starting from opposite walls.
             s = r2(speed * rng.uniform(0.85, 1.0))
-            lv["saws"].append((r2(fy + 0.6), s, -2.3, True))
-            lv["saws"].append((r2(fy - 0.6), s, 2.3, False))
+            lv["saws"].append((r2(yb + SAW_UP + 0.3), s, -2.0, True))
+            lv["saws"].append((r2(yb + SAW_UP - 0.3), s, 2.0, False))
         elif kind == "D":
-            lv["diagonals"].append((r2(fy), r2(0.55 * speed), r2(rng.uniform(-2.0, 2.0)), rng.unit() < 0.5))
+            lv["diagonals"].append((r2((ya + yb) / 2), r2(0.5 * speed), r2(rng.uniform(-1.5, 1.5)), rng.unit() < 0.5))
         elif kind == "X":
-            # Two balls on opposite diagonals from the same point: they part and meet again.
             x = r2(rng.uniform(-1.0, 1.0))
-            lv["diagonals"].append((r2(fy), r2(0.5 * speed), x, True))
-            lv["diagonals"].append((r2(fy), r2(0.5 * speed), x, False))
-        y -= span
+            lv["diagonals"].append((r2((ya + yb) / 2), r2(0.45 * speed), x, True))
+            lv["diagonals"].append((r2((ya + yb) / 2), r2(0.45 * speed), x, False))
 
-    # Between two figures lies an open stretch; a power-up or a coin group goes in its middle.
-    mids = [top - sum(rooms[:i + 1]) * unit for i in range(len(figures) - 1)]
-    # Power-ups spread evenly over the figure gaps; coins fill the other gaps.
-    slots_for_power = set()
-    if power:
-        for k in range(len(power)):
-            slots_for_power.add(min(len(mids) - 1, int((k + 0.5) * len(mids) / len(power))))
+    # Calm stretches: a power-up now and then, spread over the level; otherwise a short coin
+    # column under the gap above, which a dropping ball collects on its way down.
+    calm = [i for i in range(1, plats - 1) if i not in figure_at]
+    power_at = {}
+    for k, p in enumerate(power):
+        if calm:
+            power_at[calm[min(len(calm) - 1, int((k + 0.5) * len(calm) / len(power)))]] = p
     kinds = {"m": "magnet", "l": "lightning", "s": "shield"}
-    k = 0
-    patterns = ["column", "arc", "row"]
-    for j, my in enumerate(mids):
-        if j in slots_for_power and k < len(power):
-            lv["powerups"].append((kinds[power[k]], r2(rng.uniform(-1.5, 1.5)), r2(my)))
-            k += 1
-            continue
-        pattern = rng.pick(patterns)
-        count = 4 if pattern == "row" else 5
-        if pattern == "column":
-            lv["coins"].append(("column", r2(rng.uniform(-1.8, 1.8)), r2(my + 1.2), count))
-        elif pattern == "arc":
-            lv["coins"].append(("arc", r2(rng.uniform(-1.0, 1.0)), r2(my + 0.4), count))
-        else:
-            lv["coins"].append(("row", r2(rng.uniform(-0.6, 0.6)), r2(my), count))
+    for i in calm:
+        (xa, ya), (xb, yb) = lv["platforms"][i], lv["platforms"][i + 1]
+        if i in power_at:
+            lv["powerups"].append((kinds[power_at[i]], r2((xa + xb) / 2), r2((ya + yb) / 2)))
+        elif i % 2 == 0:
+            lv["coins"].append(("column", xa, r2(ya - 0.75), 3))
     return lv
 
 
-def ledge_x(gap):
-    """Centre x of a spike ledge (a strip from the right wall; negate for the left one)."""
-    return GAP_BAND + gap / 2 + LEDGE_CLEAR + SPIKE_HALF
-
-
-def with_ledges(lv):
-    """A hand-laid level with its strips moved to the wall on their side, clear of every gap."""
-    lv = dict(lv)
-    lv["gapRange"] = (-GAP_BAND, GAP_BAND)
-    lv["spikes"] = [(r2(math.copysign(ledge_x(lv["gap"]), x)), y) for x, y in lv["spikes"]]
-    return lv
-
-
-# Levels 1 and 2 keep strips anywhere (no ice falls there, and recorded replays pin them); from
-# level 3 on every still strip is a wall ledge.
-LEVELS = HAND_LEVELS[:2] + [with_ledges(lv) for lv in HAND_LEVELS[2:]] + [place_level(row) for row in TABLE]
+LEVELS = [place_level(row) for row in TABLE]
 
 
 
@@ -479,7 +424,8 @@ def write_templates():
     write("templates/fx_dead.json", particle("Ball Burst", 22, "#FFFFFF", "#FF4D6D00", dot,
                                              speed=(2.0, 5.0), life=(0.5, 1.0), size=(0.28, 0.0), gravity=-6))
 
-    for band, gap in sorted({(band_of(lv["n"]), lv["gap"]) for lv in LEVELS}):
+    gaps = {(band_of(lv["n"]), lv["gap"]) for lv in LEVELS} | {(band, RUN_OUT_GAP) for band in BANDS}
+    for band, gap in sorted(gaps):
         side = gap / 2 + SLAB_LEN / 2
         def slab(name, x):
             return {"name": name, "tag": "Ground", "position": [x, 0], "components": [
@@ -831,20 +777,36 @@ def level_scene(lv):
     objects.append({"name": "Fader", "components": [
         {"type": "SceneFader", "img": "Canvas/FaderImage", "curve": [[0, 0], [1, 1]], "gameControl": "GameControl"}]})
 
-    objects.append({"name": "Ground Pool", "components": [
+    objects.append({"name": "Ground Pool",
+                    "comment": "Holds the first platform (entry 0, the one the ball starts on) and one "
+                               "parked spare. Its recycling distance is longer than any run scrolls, so "
+                               "it never moves a platform: the shaft below is placed in the scene.",
+                    "components": [
         {"type": "GroundPool", "groundPrefab": platform_template(band, gap),
-         "groundPoolSize": 5, "spawnRate": lv["spawnRate"],
-         "groundMin": lv.get("gapRange", (-1.5, 1.6))[0], "groundMax": lv.get("gapRange", (-1.5, 1.6))[1]}]})
+         "groundPoolSize": 2, "spawnRate": POOL_NEVER, "groundMin": -GAP_BAND, "groundMax": GAP_BAND}]})
 
     wall = lambda name: {"name": name, "components": [{"type": "BoxCollider", "size": [0.4, 400], "friction": 0}]}
     objects.append({"name": "Walls", "children": [wall("Left"), wall("Right")]})
 
-    objects.append({"name": "Catch Net", "position": [0, SPAWN_Y],
-                    "comment": "Static floor at the pool's recycling height: the ball cannot fall below "
-                               "the platforms, and each recycled platform rises out of it.",
-                    "components": [{"type": "BoxCollider", "size": [6.4, SLAB_H], "friction": 0.1,
-                                    "bounciness": 0.15},
-                                   sprite("sprites/world/net_%s.svg" % band, layer="Foreground", order=0)]})
+    # The shaft: every platform placed down to the finish, each its own scoring trigger.
+    for i, (x, y) in enumerate(lv["platforms"]):
+        objects.append({"template": platform_template(band, gap), "name": "Platform %d" % (i + 1),
+                        "position": [x, y]})
+    for i, (x, y) in enumerate(lv["runOut"]):
+        objects.append({"template": platform_template(band, RUN_OUT_GAP), "name": "Run-out %d" % (i + 1),
+                        "position": [x, y]})
+
+    # The deadly ceiling: it stands still while the world rises, so a ball that only rides is
+    # carried into it. A solid lid above the spikes keeps a shielded ball from riding on past.
+    c = lv["ceiling"]
+    objects.append({"name": "Ceiling", "position": [0, c],
+                    "comment": "Still (no scrolling): a ball that stops dropping rises into it.",
+                    "components": [{"type": "BoxCollider", "isTrigger": True, "size": [12, 0.3]},
+                                   {"type": "PlayerDamager"}],
+                    "children": [{"name": "Lid", "position": [0, 0.5],
+                                  "components": [{"type": "BoxCollider", "size": [12, 0.3], "friction": 0}]}] +
+                                [{"name": "Spikes %d" % (k + 1), "position": [-3.8 + 1.9 * k, 0.05],
+                                  "components": [sprite("sprites/hazards/spikes.svg", order=4, flipY=True)]} for k in range(5)]})
 
     ball_kids = [
         {"name": "Light", "scale": 0.75, "components": [sprite("sprites/pickups/glow.svg", "#FFFFFF55", order=8)]},
@@ -875,12 +837,12 @@ def level_scene(lv):
                                   "components": [sprite("sprites/world/finish_flag.svg", order=2)]},
                                  {"name": "Flag Right", "position": [2.45, 0.68],
                                   "components": [sprite("sprites/world/finish_flag.svg", order=2, flipX=True)]}]})
-    objects.append({"name": "Finish Line", "position": [-3.15, lv["finish"] + 8.69],
-                    "comment": "Placed by the run controller one screen above the finish; its box sits in "
-                               "the left wall, out of reach of the ball and the ice, so the camera keeps "
-                               "following the ball (see LEVELS.md).",
+    objects.append({"name": "Finish Line", "position": [0, lv["finish"] + FINISH_TRIGGER_ABOVE],
+                    "comment": "Placed by the run controller one screen above the finish, just under the "
+                               "last platform and across the whole shaft: the ball enters it on its way "
+                               "down to the finish and the camera stands still (see LEVELS.md).",
                     "components": scroller() + [
-                        {"type": "BoxCollider", "isTrigger": True, "size": [0.2, 0.2]},
+                        {"type": "BoxCollider", "isTrigger": True, "size": [12, 0.2]},
                         {"type": "Finish"}]})
 
     # Scattered content.
@@ -997,28 +959,29 @@ def check(files):
     return 0
 
 
-INTRODUCES = {1: "spike strips, magnet", 2: "saws, shield", 3: "falling ice, lightning",
+INTRODUCES = {1: "spike ledges, magnet", 2: "saws, shield", 3: "falling ice, lightning, the ceiling",
               4: "diagonal spike balls", 5: "all of them together"}
 FIGURE_NAMES = {"P": "spike pairs", "C": "saw pairs", "X": "spike-ball crosses"}
 
 
 def curve_table():
     """The key numbers of every level as a Markdown table, for LEVELS.md."""
-    rows = {row[0]: row for row in TABLE}
-    lines = ["| Level | Band | Scroll | spawnRate | Gap | Finish depth | ~Seconds | Ice every (s) | "
-             "Spikes | Saws (max speed) | Spike balls | Power-ups | New |",
-             "|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
-    for lv in LEVELS:
+    lines = ["| Level | Band | Scroll | Space | Gap | Shift | Platforms | Drops/min to keep up | "
+             "Finish depth | ~Seconds | Ice every (s) | Ceiling | Spikes | Saws (max speed) | Spike balls | "
+             "Power-ups | New |",
+             "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
+    for row, lv in zip(TABLE, LEVELS):
         n = lv["n"]
-        secs = (-lv["finish"] - 5.4) / lv["scroll"]
+        secs = -lv["finish"] / lv["scroll"]
         ice = "%g–%g" % lv["ice"] if lv["ice"] else "—"
         saw_max = max([s[1] for s in lv["saws"]], default=0)
         saws = "%d (%.2f)" % (len(lv["saws"]), saw_max) if lv["saws"] else "0"
         new = INTRODUCES.get(n, "")
-        if n in rows and rows[n][10]:
-            new = FIGURE_NAMES[rows[n][10]]
-        lines.append("| %d | %s | %.2f | %.1f | %.2f | %d | %d | %s | %d | %s | %d | %s | %s |" % (
-            n, band_of(n), lv["scroll"], lv["spawnRate"], lv["gap"], -lv["finish"], round(secs), ice,
+        if row[11]:
+            new = FIGURE_NAMES.get(row[11], new)
+        lines.append("| %d | %s | %.3f | %.1f | %.2f | %.2f | %d | %.0f | %d | %d | %s | %g | %d | %s | %d | %s | %s |" % (
+            n, band_of(n), lv["scroll"], lv["space"], lv["gap"], lv["shift"], len(lv["platforms"]) + 1,
+            60 * lv["scroll"] / lv["space"], -lv["finish"], round(secs), ice, lv["ceiling"],
             len(lv["spikes"]), saws, len(lv["diagonals"]), "".join(k[0] for k, _, _ in lv["powerups"]), new))
     return "\n".join(lines) + "\n"
 

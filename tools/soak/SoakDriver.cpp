@@ -167,7 +167,7 @@ eng::InputFrame SoakDriver::levelInput() {
         return released();
     }
     // Steer into the hazard below: through the gap of the platform the ball stands on, then
-    // over the hazard while the ball falls or rests on the net.
+    // over the hazard while the ball falls.
     if (wantsToLose() && !gc->gameOver && !gc->gameWin && gc->playerFall && !gc->justRevived && in.held()) {
         const app::BotView view = pilot_->observe();
         const app::BotHazard* target = view.valid && view.moving ? view.hazardBelow() : nullptr;

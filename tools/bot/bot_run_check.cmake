@@ -1,8 +1,10 @@
 # One run of the game's built-in bot, as a test:
 #   cmake -DAPP=dropshaft -DSCENE=N -DSEED=S -DWORK=folder [-DMAY_REVIVE=ON] -P bot_run_check.cmake
 # plays level N once, headless, on a fresh data folder, and passes only if the report shows
-# the level won with no death on the way (so no revive either). With MAY_REVIVE a win after the
-# one revive the game offers passes too, but a loss still fails.
+# the level won with no death on the way (so no revive either), the finish trigger entered
+# before the win, and at least two platforms on the screen in 95 % of the frames after the
+# first drop. With MAY_REVIVE a win after the one revive the game offers passes too, but a loss
+# still fails.
 foreach(var APP SCENE SEED WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "bot_run_check.cmake needs -D${var}=...")
@@ -39,5 +41,32 @@ endif()
 if(NOT deaths EQUAL 0 AND NOT MAY_REVIVE)
   message(FATAL_ERROR "the bot did not win cleanly: ${summary}")
 endif()
-message(STATUS "${summary}")
+string(JSON finish ERROR_VARIABLE e5 GET "${json}" enterFinishCollider)
+string(JSON two ERROR_VARIABLE e6 GET "${json}" platformsInView share 2)
+string(JSON more ERROR_VARIABLE e7 GET "${json}" platformsInView share 3+)
+if(e5 OR e6 OR e7)
+  message(FATAL_ERROR "level ${SCENE} seed ${SEED}: the report lacks a field (${e5}${e6}${e7}):\n${json}")
+endif()
+if(NOT finish)
+  message(FATAL_ERROR "the ball won without entering the finish trigger: ${summary}")
+endif()
+# Shares are decimals between 0 and 1; CMake counts in whole numbers, so read them as per mille.
+function(per_mille value out)
+  if(value MATCHES "^1(\\.0*)?$")
+    set(${out} 1000 PARENT_SCOPE)
+  elseif(value MATCHES "^0\\.([0-9]*)")
+    string(SUBSTRING "${CMAKE_MATCH_1}000" 0 3 digits)
+    math(EXPR n "1${digits} - 1000")
+    set(${out} ${n} PARENT_SCOPE)
+  else()
+    set(${out} 0 PARENT_SCOPE)  # 0, or a tiny share written with an exponent
+  endif()
+endfunction()
+per_mille("${two}" two_pm)
+per_mille("${more}" more_pm)
+math(EXPR shown "${two_pm} + ${more_pm}")
+if(shown LESS 950)
+  message(FATAL_ERROR "two or more platforms on the screen in only ${shown} per mille of the frames: ${summary}")
+endif()
+message(STATUS "${summary}, 2+ platforms in view ${shown} per mille")
 file(REMOVE_RECURSE "${WORK}")

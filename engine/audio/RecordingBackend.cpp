@@ -21,6 +21,8 @@ void RecordingBackend::record(AudioEventType type, VoiceId voice, float value) {
     if (it != voices_.end() && it->second.clip) e.clip = it->second.clip->name();
     // Bounded: dropping the older half in one go keeps the cost per event constant and the
     // vector's storage the same from then on.
+    // Its whole storage at the first event, so a later frame that plays a sound never grows it.
+    if (events_.capacity() < kMaxEvents) events_.reserve(kMaxEvents);
     if (events_.size() >= kMaxEvents) events_.erase(events_.begin(), events_.begin() + kMaxEvents / 2);
     events_.push_back(std::move(e));
 }

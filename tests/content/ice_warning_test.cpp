@@ -91,7 +91,9 @@ TEST_P(IceWarningRun, EverySpikeThatReachesTheBallWasAnnouncedASecondBefore) {
     EXPECT_GT(reached, 0) << "no spike came down to the ball: the check saw nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(IceLevels, IceWarningRun, ::testing::Values(3, 10, 25, 45));
+// Levels in which spikes come down to the bot's ball on seed 2: on the early levels of the shaft
+// it drops faster than the ice falls and no spike ever reaches it.
+INSTANTIATE_TEST_SUITE_P(IceLevels, IceWarningRun, ::testing::Values(20, 30, 36, 45));
 
 class NoTouch : public eng::InputBackend {
 public:

@@ -242,7 +242,7 @@ TEST(LevelScreenShapes, HudKeepsOffTheBallsRowAtEveryShape) {
 
 // A finger held at either edge of the window for the whole level, at every shape, after a
 // first drop through the middle: the walls hold the ball in the shaft, so it never falls past
-// the finish platform (it dies, or lands on it, or rides the shaft).
+// the finish platform (it dies, or lands on it, or rides the shaft into the ceiling).
 TEST(LevelScreenShapes, AFingerHeldAtAnEdgeNeverSendsTheBallPastTheFinish) {
     for (const Shape& shape : kShapes) {
         for (int side : {0, 1}) {
@@ -266,7 +266,8 @@ TEST(LevelScreenShapes, AFingerHeldAtAnEdgeNeverSendsTheBallPastTheFinish) {
             }
             EXPECT_TRUE(gc->playerFall) << "the run must have started";
             EXPECT_GT(margin, 0.0f) << "the ball stays above the finish platform";
-            EXPECT_GT(L.world().time().time, 20.0) << "the edge was held long enough to matter";
+            // A ball held at an edge rides its platform up into the ceiling: some ten seconds.
+            EXPECT_GT(L.world().time().time, 10.0) << "the edge was held long enough to matter";
         }
     }
 }

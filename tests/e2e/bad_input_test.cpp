@@ -402,7 +402,7 @@ const SceneFault kSceneFaults[] = {
     {"SpriteIsANamedPipe", 1, kLevel,
      [](const AssetCopy& a) {
          json scene = a.read(kLevel);
-         const int o = objectIndex(scene, "Catch Net");
+         const int o = objectIndex(scene, "Finish");
          json& object = scene["objects"][static_cast<size_t>(o)];
          const int c = componentIndex(object, "SpriteRenderer");
          const std::string sprite = object["components"][static_cast<size_t>(c)]["sprite"];

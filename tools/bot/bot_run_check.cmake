@@ -1,6 +1,7 @@
 # One run of the game's built-in bot, as a test:
-#   cmake -DAPP=dropshaft -DSCENE=N -DSEED=S -DWORK=folder [-DMAY_REVIVE=ON] -P bot_run_check.cmake
-# plays level N once, headless, on a fresh data folder, and passes only if the report shows
+#   cmake -DAPP=dropshaft -DSCENE=N -DSEED=S -DWORK=folder [-DMAY_REVIVE=ON] [-DSCREEN=WxH]
+#         -P bot_run_check.cmake
+# plays level N once, headless, on a fresh data folder (on a screen of WxH pixels if given), and passes only if the report shows
 # the level won with no death on the way (so no revive either), the finish trigger entered
 # before the win, and at least two platforms on the screen in 95 % of the frames after the
 # first drop. With MAY_REVIVE a win after the one revive the game offers passes too, but a loss
@@ -14,8 +15,12 @@ endforeach()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(report "${WORK}/report.json")
+set(screen_args)
+if(DEFINED SCREEN AND NOT SCREEN STREQUAL "")
+  set(screen_args --screen ${SCREEN})
+endif()
 execute_process(
-  COMMAND "${APP}" --headless --bot --scene ${SCENE} --seed ${SEED} --data-dir "${WORK}" --report "${report}"
+  COMMAND "${APP}" --headless --bot --scene ${SCENE} --seed ${SEED} ${screen_args} --data-dir "${WORK}" --report "${report}"
   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "level ${SCENE} seed ${SEED}: the program exited with ${code}:\n${out}")
@@ -34,7 +39,7 @@ if(e1 OR e2 OR e3 OR e4)
 endif()
 string(JSON score ERROR_VARIABLE ignored GET "${json}" score)
 string(JSON coins ERROR_VARIABLE ignored GET "${json}" bot coinsTaken)
-set(summary "level ${SCENE} seed ${SEED}: scene ${scene}, won ${won}, deaths ${deaths}, frames ${frames}, score ${score}, coins ${coins}")
+set(summary "level ${SCENE} seed ${SEED} ${SCREEN}: scene ${scene}, won ${won}, deaths ${deaths}, frames ${frames}, score ${score}, coins ${coins}")
 if(NOT scene EQUAL SCENE OR NOT won)
   message(FATAL_ERROR "the bot did not win: ${summary}")
 endif()

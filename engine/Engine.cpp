@@ -70,14 +70,16 @@ std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& 
     e->debugDraw_ = std::make_unique<DebugDraw>();
     w.setService<DebugDraw>(e->debugDraw_.get());
 
-    if (!config.headless) {
-        e->inputBackend_ = std::make_unique<SdlInputBackend>(e->screen());
-    } else if (!config.inputScript.empty()) {
+    // A script drives the pointer in a window too (a replay watched live); the window's own
+    // events (close, focus, resize) are still read by the platform's event pump.
+    if (!config.inputScript.empty()) {
         InputScript script;
         if (!InputScript::load(config.inputScript, script, error)) return nullptr;
         auto scripted = std::make_unique<ScriptedInputBackend>(std::move(script));
         scripted->setScreenSize({static_cast<float>(e->screen().width), static_cast<float>(e->screen().height)});
         e->inputBackend_ = std::move(scripted);
+    } else if (!config.headless) {
+        e->inputBackend_ = std::make_unique<SdlInputBackend>(e->screen());
     } else {
         e->inputBackend_ = std::make_unique<IdleInputBackend>();
     }

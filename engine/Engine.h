@@ -35,7 +35,7 @@ struct EngineConfig {
     std::string assetRoot;        // empty: the built-in asset folder
     std::string prefsPath;        // SQLite file of the saved progress; empty: in memory
     std::string settingsPath;     // SQLite file of the player's settings; empty: in memory
-    std::string inputScript;      // headless input script; empty: no input
+    std::string inputScript;      // input script (headless or in a window); empty: live or no input
     uint64_t seed = 1;
     std::string adsMode;          // see parseAdMode; empty: normal
 };

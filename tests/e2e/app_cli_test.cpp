@@ -87,6 +87,25 @@ TEST_F(AppCli, HeadlessRunReportsFramesAndTiming) {
     EXPECT_GT(j["peakResidentKb"].get<long>(), 0);
 }
 
+// An input script drives the pointer in a window as it does headless: a tap on Play opens
+// Level 1 in both. Before, a window silently read the mouse instead and the replay stayed in the
+// menu. Needs an X display (Xvfb will do); skipped without one.
+TEST_F(AppCli, AnInputScriptDrivesAWindowedRunToo) {
+    const fs::path script = dir / "tap_play.txt";
+    std::ofstream(script) << "screen 540 960\n0 0 0 0\n300 1 270 480\n303 0 270 480\nend 420\n";
+    const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    for (const bool windowed : {false, true}) {
+        if (windowed && !display) GTEST_SKIP() << "no X display for the windowed run";
+        const fs::path data = dir / (windowed ? "window" : "headless");
+        fs::create_directories(data);
+        const fs::path report = data / "r.json";
+        RunResult r = runApp(std::string(windowed ? "" : "--headless ") + "--frames 420 --input " +
+                             script.string() + " --data-dir " + data.string() + " --report " + report.string());
+        ASSERT_EQ(r.code, 0) << (windowed ? "window: " : "headless: ") << r.output;
+        EXPECT_EQ(readJson(report)["sceneName"], "Level 1") << (windowed ? "in a window" : "headless");
+    }
+}
+
 // The peak is the game's own: started from a process holding far more, the report must not show
 // the parent's high-water mark (getrusage carries it over across exec).
 TEST_F(AppCli, PeakResidentMemoryIsTheProgramsOwnNotItsParents) {

@@ -126,9 +126,28 @@ BotPilot::BotPilot(eng::World& world, Options options) : world_(world), options_
 
 BotView BotPilot::observe(bool wholeLevel) const {
     BotView v;
+    observe(v, wholeLevel);
+    return v;
+}
+
+void BotPilot::observe(BotView& v, bool wholeLevel) const {
+    // Refilled in place: the lists keep their storage, so a steady frame allocates nothing.
+    std::vector<BotHazard> hazards = std::move(v.hazards);
+    std::vector<BotPlatform> platforms = std::move(v.platforms);
+    std::vector<eng::Vec2> pickups = std::move(v.pickups);
+    std::vector<eng::Vec2> powerUps = std::move(v.powerUps);
+    hazards.clear();
+    platforms.clear();
+    pickups.clear();
+    powerUps.clear();
+    v = BotView{};
+    v.hazards = std::move(hazards);
+    v.platforms = std::move(platforms);
+    v.pickups = std::move(pickups);
+    v.powerUps = std::move(powerUps);
     GameControl* gc = levelControl(world_);
     eng::SceneObject* ball = world_.find("Player/Ball");
-    if (!gc || !ball) return v;
+    if (!gc || !ball) return;
     v.valid = true;
     v.ball = ball->transform().position().xy();
     if (auto* rb = ball->getComponent<eng::Rigidbody>()) {
@@ -233,7 +252,6 @@ BotView BotPilot::observe(bool wholeLevel) const {
         for (size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
     };
     for (size_t i = 0; i < world_.rootCount(); ++i) visit(visit, *world_.root(i));
-    return v;
 }
 
 namespace {
@@ -273,7 +291,7 @@ void BotPilot::prepareHazards(const BotView& v) const {
 // their trigger. Returns the danger met on the way; bonus is set when it meets a
 // power-up; trace, if given, gets the ball's position at every step.
 float BotPilot::simulate(const BotView& v, const Plan& plan, bool bounceNow, float& bonus,
-                         std::vector<eng::Vec2>* trace) const {
+                         std::vector<eng::Vec2>* trace, float stopAt, bool* grazed) const {
     const float rise = v.moving ? v.scroll : 0.0f;
     const float bounce = kBounceImpulse / v.mass;
     float x = v.ball.x, y = v.ball.y, vx = v.ballVel.x, vy = bounceNow ? rise + bounce : v.ballVel.y;
@@ -303,9 +321,14 @@ float BotPilot::simulate(const BotView& v, const Plan& plan, bool bounceNow, flo
             const float ty = std::max(0.0f, std::fabs(y - py) - p.triggerHalf.y);
             const float reach = kBallRadius - kTriggerDepth;
             const bool deepInGap = std::fabs(x - p.pos.x) < p.gapHalf - kBallRadius;
-            if (tx * tx + ty * ty < reach * reach && (!plan.edgesBounce || deepInGap)) {
-                broken_[i] = 1;
-                continue;
+            if (tx * tx + ty * ty < reach * reach) {
+                // Reached from outside the gap's inner part: a ball that bounces off the slab
+                // it grazes would go another way from here.
+                if (!deepInGap && grazed) *grazed = true;
+                if (!plan.edgesBounce || deepInGap) {
+                    broken_[i] = 1;
+                    continue;
+                }
             }
             // A slab the ball meets from above (falling on it, or rising into it) bounces it; a
             // ball whose centre is within a radius of a slab's inner edge catches its corner.
@@ -331,6 +354,8 @@ float BotPilot::simulate(const BotView& v, const Plan& plan, bool bounceNow, flo
             const float margin = tuning_.margin + (h.ice ? kIceExtraMargin : 0.0f);
             if (gap < margin) danger += (margin - gap + 0.05f) * weight * (gap < 0.0f ? kHitWeight : 1.0f);
         }
+        // Danger only grows: past stopAt, the caller has no use for the rest of the path.
+        if (danger >= stopAt) return danger;
         for (eng::Vec2 p : v.powerUps) {
             if ((b - (p + eng::Vec2{0.0f, rise * t})).length() < 0.5f) bonus = std::max(bonus, 1.5f);
         }
@@ -373,36 +398,71 @@ float BotPilot::steerX(const BotView& v) const {
     want = std::clamp(want + tuning_.bias, -kShaftHalf, kShaftHalf);
 
     prepareHazards(v);
-    auto dangerOf = [&](const Plan& plan, float& bonus) {
+    // The danger of a plan: the larger of its two foresights (the ball dropping into a gap it
+    // grazes, or bouncing off the slab). The second is looked at only where the first saw the
+    // ball graze a trigger; elsewhere the two paths are the same. Past stopAt the plan loses
+    // whatever the rest says, so neither foresight goes further.
+    auto dangerOf = [&](const Plan& plan, float& bonus, float stopAt) {
+        bool grazed = false;
+        float danger = simulate(v, plan, false, bonus, nullptr, stopAt, &grazed);
+        if (!grazed || danger >= stopAt) return danger;
         float ignored = 0.0f;
-        float danger = simulate(v, plan, false, bonus, nullptr);
         Plan grazing = plan;
         grazing.edgesBounce = true;
-        danger = std::max(danger, simulate(v, grazing, false, ignored, nullptr));
-        return danger;
+        return std::max(danger, simulate(v, grazing, false, ignored, nullptr, stopAt));
     };
+    // A plan's cost is its danger * 1000 plus how far it leaves the ball from where it would
+    // like to be, less a bonus of at most kMaxBonus. Danger is never negative, so a plan whose
+    // distances alone (less the bonus) already cost more than the best so far cannot win, and
+    // a foresight whose danger passes costStop(best) need not be finished. The slack keeps
+    // both well clear of rounding: such a plan costs more, never the same.
+    constexpr float kMaxBonus = 1.5f;
+    auto beyond = [](float floor, float best) { return floor > best + 0.01f + 1e-4f * std::fabs(best); };
+    auto costStop = [](float best) { return (best + kMaxBonus + 0.02f) * 0.001f * 1.001f; };
 
+    // One place to hold the finger, every 0.1 across the shaft. They are looked at nearest
+    // first, so a good plan is known early and the far ones need no foresight; of equal costs
+    // the leftmost wins.
+    static const std::vector<float> kSingle = [] {
+        std::vector<float> xs;
+        for (float cx = -kShaftHalf; cx <= kShaftHalf + 1e-3f; cx += 0.1f) xs.push_back(cx);
+        return xs;
+    }();
+    auto distances = [&](float x) { return std::fabs(x - want) + 0.2f * std::fabs(x - v.ball.x); };
+    order_.resize(kSingle.size());
+    for (size_t i = 0; i < kSingle.size(); ++i) order_[i] = static_cast<int>(i);
+    std::sort(order_.begin(), order_.end(), [&](int a, int b) {
+        const float da = distances(kSingle[static_cast<size_t>(a)]);
+        const float db = distances(kSingle[static_cast<size_t>(b)]);
+        return da != db ? da < db : a < b;
+    });
     float bestX = v.ball.x;
     float bestCost = 1e30f;
     float bestDanger = 0.0f;
-    for (float cx = -kShaftHalf; cx <= kShaftHalf + 1e-3f; cx += 0.1f) {
+    int bestIndex = -1;
+    for (int i : order_) {
+        const float cx = kSingle[static_cast<size_t>(i)];
+        if (beyond(distances(cx) - kMaxBonus, bestCost)) break;
         float bonus = 0.0f;
-        const float danger = dangerOf(Plan{cx, cx}, bonus);
+        const float danger = dangerOf(Plan{cx, cx}, bonus, costStop(bestCost));
         const float cost = danger * 1000.0f + std::fabs(cx - want) + 0.2f * std::fabs(cx - v.ball.x) - bonus;
-        if (cost < bestCost) {
+        if (cost < bestCost || (cost == bestCost && i < bestIndex)) {
             bestCost = cost;
             bestX = cx;
             bestDanger = danger;
+            bestIndex = i;
         }
     }
     // No single place to hold the finger is safe: try holding it in one place first and moving
-    // it later (wait for a saw to pass, then cross behind it).
+    // it later (wait for a saw to pass, then cross behind it). Only a plan with less danger
+    // than the best so far may win.
     if (bestDanger > 0.0f) {
         for (float at : {0.2f, 0.45f, 0.75f}) {
             for (float x1 = -kShaftHalf; x1 <= kShaftHalf + 1e-3f; x1 += 0.25f) {
                 for (float x2 = -kShaftHalf; x2 <= kShaftHalf + 1e-3f; x2 += 0.25f) {
+                    if (beyond(std::fabs(x2 - want) + 0.2f * std::fabs(x1 - v.ball.x) - kMaxBonus, bestCost)) continue;
                     float bonus = 0.0f;
-                    const float danger = dangerOf(Plan{x1, x2, at}, bonus);
+                    const float danger = dangerOf(Plan{x1, x2, at}, bonus, std::min(bestDanger, costStop(bestCost)));
                     if (danger >= bestDanger) continue;
                     const float cost =
                         danger * 1000.0f + std::fabs(x2 - want) + 0.2f * std::fabs(x1 - v.ball.x) - bonus;
@@ -444,7 +504,18 @@ void BotPilot::enterScene() {
     reviveTapped_ = retryTapped_ = winTapped_ = playTapped_ = false;
     tapLeft_ = 0;
     coinsTaken_ = 0;
-    coinsAtStart_ = control_ ? observe().coins : 0;
+    // Room for a busy screen from the start, so the lists do not grow in the middle of a run.
+    constexpr size_t kRoom = 128;
+    view_.hazards.reserve(kRoom);
+    view_.platforms.reserve(kRoom);
+    view_.pickups.reserve(kRoom);
+    view_.powerUps.reserve(kRoom);
+    liveHazards_.reserve(kRoom);
+    hazardPath_.reserve(kRoom * kChecks);
+    broken_.reserve(kRoom);
+    order_.reserve(kRoom);
+    if (control_) observe(view_);
+    coinsAtStart_ = control_ ? view_.coins : 0;
 }
 
 eng::InputFrame BotPilot::tapping() {
@@ -503,7 +574,8 @@ eng::InputFrame BotPilot::menuInput() {
 eng::InputFrame BotPilot::levelInput(GameControl& gc) {
     eng::InputFrame released;
     released.pointer = last_.pointer;
-    const BotView view = observe();
+    observe(view_);
+    const BotView& view = view_;
     if (view.valid) coinsTaken_ = coinsAtStart_ - view.coins;
 
     if (gc.gameWin) {

@@ -108,6 +108,8 @@ public:
     // The pieces decide() is made of. observe() reads what is on the screen, as a player sees
     // it; with wholeLevel, hazards off the screen too (for tools that plan a story, not play).
     BotView observe(bool wholeLevel = false) const;
+    // The same reading into a view kept by the caller, reusing its lists' storage.
+    void observe(BotView& into, bool wholeLevel = false) const;
     float steerX(const BotView& view) const;                  // world x to hold the finger over
     eng::Vec2 screenPoint(float worldX, float worldY) const;  // world point to screen pixels
     // Falling ice is at the ball's spot or reaches it within a moment: a dead ball is not
@@ -156,8 +158,11 @@ private:
         float x1 = 0.0f, x2 = 0.0f, switchAt = 1e9f;
         bool edgesBounce = false;
     };
+    // Stops early once the danger reaches stopAt (it only grows on the way). grazed, if given,
+    // is set when the ball reaches a trigger from beside the gap's inner part: only then can
+    // the same plan with edgesBounce go otherwise.
     float simulate(const BotView& view, const Plan& plan, bool bounceNow, float& bonus,
-                   std::vector<eng::Vec2>* trace) const;
+                   std::vector<eng::Vec2>* trace, float stopAt = 1e30f, bool* grazed = nullptr) const;
 
     eng::World& world_;
     Options options_;
@@ -181,6 +186,8 @@ private:
     mutable std::vector<const BotHazard*> liveHazards_;
     mutable std::vector<eng::Vec2> hazardPath_;
     mutable std::vector<char> broken_;
+    mutable std::vector<int> order_;  // steerX's candidates, most promising first
+    BotView view_;                    // this frame's reading, refilled in place
     mutable float lastDanger_ = 0.0f, lastWant_ = 0.0f;
 };
 

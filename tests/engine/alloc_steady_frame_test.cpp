@@ -3,7 +3,8 @@
 // Not counted, because something new appears in them: frames in which the game builds an
 // object (a coin's burst from a template) and the frame after, in which it starts (told apart
 // by the world's list of live objects), and frames that make a texture (a sprite's first
-// rasterisation, a text line with no spare texture to refill).
+// rasterisation, a text line with no spare texture to refill). The bot that plays the levels
+// in CI is held to the same over its own decisions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/bot/BotPilot.h"
 #include "bench/AllocCounter.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -145,5 +147,65 @@ INSTANTIATE_TEST_SUITE_P(Scenes, AllocSteadyFrameTest,
                                            Case{"LevelHeadless", true, false, true, 240, 540},
                                            Case{"LevelRendered", true, true, true, 240, 540}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The bot as the game's input, counting what its own decisions allocate: the reading of the
+// screen and the look-ahead behind every steering choice.
+class CountingBot : public eng::InputBackend {
+public:
+    explicit CountingBot(eng::World& world) : pilot(world) {}
+    void poll(eng::InputFrame& out) override {
+        const uint64_t news = alloccount::news();
+        out = pilot.decide();
+        const uint64_t made = alloccount::news() - news;
+        if (counting) {
+            allocs += made;
+            ++frames;
+            if (out.touches > 0) ++steered;
+        }
+    }
+    app::BotPilot pilot;
+    bool counting = false;
+    uint64_t allocs = 0;
+    int frames = 0, steered = 0;
+};
+
+// A steady frame of the bot allocates nothing, on a busy level (saws, traps, ice) as on the first:
+// only its first frames in a scene may size its lists.
+TEST(BotSteadyFrame, DecidingAllocatesNothing) {
+    if (!alloccount::kCounting) GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+    for (const char* level : {"Level 1", "Level 45"}) {
+        SCOPED_TRACE(level);
+        eng::setLogToStderr(false);
+        eng::EngineConfig config;
+        config.headless = true;
+        config.render = false;
+        config.screenWidth = 540;
+        config.screenHeight = 960;
+        config.adsMode = "instant,autoclose";
+        std::string error;
+        auto engine = eng::Engine::create(config, error);
+        ASSERT_TRUE(engine) << error;
+        CountingBot bot(engine->world());
+        engine->input().setBackend(&bot);
+        eng::SceneManager& scenes = engine->scenes();
+        ASSERT_TRUE(scenes.loadBuildList("scenes/build_list.json"));
+        const int index = scenes.indexOf(level);
+        ASSERT_GE(index, 0);
+        ASSERT_TRUE(scenes.loadSceneNow(index));
+        // Past the bot's wait before its first touch and well into the fall.
+        for (int i = 0; i < 120; ++i) engine->frame(1.0f / 60.0f);
+        const uint64_t generation = engine->world().sceneGeneration();
+        bot.counting = true;
+        for (int i = 0; i < 600 && engine->world().sceneGeneration() == generation; ++i) engine->frame(1.0f / 60.0f);
+        bot.counting = false;
+        eng::setLogToStderr(true);
+        EXPECT_GE(bot.steered, 300) << "the bot steered in too few of " << bot.frames << " frames";
+        EXPECT_EQ(bot.allocs, 0u) << "operator new calls over " << bot.frames << " bot frames";
+    }
+}
 
 }  // namespace

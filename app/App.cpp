@@ -417,6 +417,10 @@ int runMain(const std::vector<std::string>& args) {
         std::printf("dropshaft %s\n", DS_VERSION);
         return 0;
     }
+    if (parsed.options.listComponents) {
+        std::fputs(eng::componentReference().c_str(), stdout);
+        return 0;
+    }
     if (const char* env = std::getenv(eng::kAdModeVariable); env && parsed.options.adsMode.empty()) {
         // The variable stands for --ads and is held to the same rules.
         eng::AdSettings settings;

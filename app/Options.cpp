@@ -44,6 +44,8 @@ std::string usage() {
            "  --bot-rides       the bot lets go for good after the first drop and takes no\n"
            "                    revive (how long does a ball that only rides live?)\n"
            "  --demo            the engine demo scene (falling balls, a trigger, UI, sound)\n"
+           "  --list-components print every component a scene may name, its fields, their types\n"
+           "                    and defaults, as Markdown (docs/components.md is this output)\n"
            "  --version         print the version\n"
            "  --help            show this text\n";
 }
@@ -70,6 +72,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--version") {
             o.version = true;
+        } else if (a == "--list-components") {
+            o.listComponents = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--dev") {

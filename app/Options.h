@@ -26,6 +26,7 @@ struct Options {
     bool demo = false;          // --demo: the engine demo scene instead of the game
     bool help = false;
     bool version = false;  // --version
+    bool listComponents = false;  // --list-components
     // --stress-saves N (not in the usage text): the save stress run of the kill test; N store
     // calls, 0 for no end.
     std::optional<long> stressSaves;

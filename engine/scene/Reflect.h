@@ -28,6 +28,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
+#include "engine/scene/FieldShow.h"
 #include "engine/scene/SceneValue.h"
 
 namespace eng {
@@ -41,6 +42,8 @@ struct FieldCodec;
 struct FieldInfo {
     std::string name;
     std::function<bool(void* object, SceneValue value, LoadContext& ctx)> read;
+    std::function<std::string()> typeName;             // for the component reference
+    std::function<std::string(const void* object)> show;  // the field's value, written as in a scene
 };
 
 struct MethodInfo {
@@ -57,6 +60,7 @@ public:
     std::function<std::unique_ptr<Component>()> create;  // components only
     std::function<Component*(SceneObject&)> findOn;       // components only
     std::function<Component&(SceneObject&)> addTo;        // components only: adds a new one
+    std::function<std::shared_ptr<void>()> makeDefault;   // structs only: a default-made value
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
 
@@ -74,6 +78,7 @@ public:
     const TypeInfo* componentByType(std::type_index type) const;
     const TypeInfo* structByType(std::type_index type) const;
     std::vector<std::string> componentNames() const;
+    std::vector<const TypeInfo*> structs() const;  // by name
 
     // Enumerations: member names to values.
     void addEnum(std::type_index type, std::map<std::string, int> members);
@@ -96,6 +101,10 @@ public:
     TypeBuilder& field(const std::string& name, F T::*member) {
         info_.fields.push_back({name, [member](void* obj, SceneValue v, LoadContext& ctx) {
                                     return FieldCodec<F>::read(v, static_cast<T*>(obj)->*member, ctx);
+                                },
+                                [] { return FieldShow<F>::type(); },
+                                [member](const void* obj) {
+                                    return FieldShow<F>::value(static_cast<const T*>(obj)->*member);
                                 }});
         return *this;
     }
@@ -126,6 +135,7 @@ bool registerComponentType(const std::string& name, Fn&& describe) {
 template <class T, class Fn>
 bool registerStructType(const std::string& name, Fn&& describe) {
     TypeInfo& info = TypeRegistry::global().addStruct(name, std::type_index(typeid(T)));
+    info.makeDefault = [] { return std::shared_ptr<void>(std::make_shared<T>()); };
     TypeBuilder<T> b(info);
     describe(b);
     return true;
@@ -136,6 +146,10 @@ bool registerEnumType(std::map<std::string, int> members) {
     TypeRegistry::global().addEnum(std::type_index(typeid(E)), std::move(members));
     return true;
 }
+
+// Every registered component and struct with its fields, their types and the values a freshly
+// made one holds, as Markdown (dropshaft --list-components writes docs/components.md from it).
+std::string componentReference(const TypeRegistry& registry = TypeRegistry::global());
 
 #define ENG_CONCAT_INNER(a, b) a##b
 #define ENG_CONCAT(a, b) ENG_CONCAT_INNER(a, b)

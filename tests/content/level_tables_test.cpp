@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/support/scratch_dir.h"
@@ -101,6 +102,71 @@ INSTANTIATE_TEST_SUITE_P(
               [](const fs::path& a) { appendTo(a / "scenes" / "build_list.json", "\n"); },
               "scenes/build_list.json"}),
     [](const ::testing::TestParamInfo<Fault>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+// Every value a row of the level table sets shows in the level or is refused. (The old tool
+// took spike x positions it never used; in today's table these are the columns that could be
+// dropped without a word: a `new` figure the mix lacks, a power-up letter or one too many.)
+// A copy of the tools with one row edited must fail with the level's number and the reason.
+struct RowEdit {
+    const char* what;
+    const char* from;  // text of a TABLE row in make_levels.py
+    const char* to;
+    const char* reason;
+};
+
+class LevelTableRows : public ::testing::TestWithParam<RowEdit> {};
+
+TEST_P(LevelTableRows, AValueTheLevelWouldNotUseIsRefused) {
+    const RowEdit& e = GetParam();
+    testsupport::ScratchDir dir("ds-level-rows");
+    for (const char* folder : {"levels", "shared"}) {
+        fs::create_directories(dir.path() / "tools" / folder);
+        for (const auto& f : fs::directory_iterator(kTool.parent_path().parent_path() / folder)) {
+            if (f.path().extension() == ".py" || f.path().extension() == ".json")
+                fs::copy_file(f.path(), dir.path() / "tools" / folder / f.path().filename());
+        }
+    }
+    copyAssets(dir.path());
+    const fs::path tool = dir.path() / "tools" / "levels" / "make_levels.py";
+    std::string text;
+    {
+        std::ifstream in(tool);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t at = text.find(e.from);
+    ASSERT_NE(at, std::string::npos) << "the table no longer holds: " << e.from;
+    text.replace(at, std::string(e.from).size(), e.to);
+    std::ofstream(tool) << text;
+
+    const std::string cmd = "python3 '" + tool.string() + "' --check --assets '" + dir.str() + "' 2>&1";
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+    const int status = ::pclose(pipe);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << e.what << ": " << out;
+    EXPECT_NE(out.find(e.reason), std::string::npos) << e.what << ": " << out;
+    EXPECT_EQ(out.find("files match"), std::string::npos) << e.what << ": " << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LevelTableRows,
+    ::testing::Values(
+        RowEdit{"a new figure the mix lacks", "\"S2 W1\",               1.25, \"sl\",    None, 3)",
+                "\"S2 W1\",               1.25, \"sl\",    \"D\",  3)", "level 3: new figure 'D' is not in its mix"},
+        RowEdit{"an unknown power-up", "\"S2 W1 D1\",            1.27, \"mls\",", "\"S2 W1 D1\",            1.27, \"mqs\",",
+                "level 4: unknown power-up 'q'"},
+        RowEdit{"more power-ups than calm stretches", "\"S2 W2 D1\",            1.29, \"slm\",",
+                "\"S2 W2 D1\",            1.29, \"" 
+                "slmslmslmslmslmslmslmslmslmslmslmslmslmslmslmslmslm\",",
+                "level 5: power-ups"}),
+    [](const ::testing::TestParamInfo<RowEdit>& info) {
         std::string name;
         for (const char* c = info.param.what; *c; ++c)
             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';

@@ -232,7 +232,12 @@ def place_level(row):
     rng = Rng(seed)
     stretches = plats  # one stretch under each platform above the last
     count = max(1, int(round((stretches - 3) / every)))
-    figures = [STAND_IN.get(f, f) if not MOVING_TRAPS else f for f in parse_mix(mix, count)]
+    mixed = parse_mix(mix, count)
+    # A column that names something the level does not have would be dropped without a word:
+    # refuse it instead, so every value in the row shows in the level.
+    if new is not None and new not in mixed:
+        raise ValueError("level %d: new figure %r is not in its mix %r" % (n, new, mix))
+    figures = [STAND_IN.get(f, f) if not MOVING_TRAPS else f for f in mixed]
     rng.shuffle(figures)
     if new and new in figures:
         figures.remove(new)
@@ -299,10 +304,14 @@ def place_level(row):
     # column under the gap above, which a dropping ball collects on its way down.
     calm = [i for i in range(1, plats - 1) if i not in figure_at]
     power_at = {}
-    for k, p in enumerate(power):
-        if calm:
-            power_at[calm[min(len(calm) - 1, int((k + 0.5) * len(calm) / len(power)))]] = p
     kinds = {"m": "magnet", "l": "lightning", "s": "shield"}
+    for k, p in enumerate(power):
+        if p not in kinds:
+            raise ValueError("level %d: unknown power-up %r in %r" % (n, p, power))
+        at = calm[min(len(calm) - 1, int((k + 0.5) * len(calm) / len(power)))] if calm else None
+        if at is None or at in power_at:
+            raise ValueError("level %d: power-ups %r need a calm stretch each; %d are calm" % (n, power, len(calm)))
+        power_at[at] = p
     for i in calm:
         (xa, ya), (xb, yb) = lv["platforms"][i], lv["platforms"][i + 1]
         if i in power_at:

@@ -249,13 +249,29 @@ TEST_F(RunControllerTest, RevivedPeriodEndsWithAnOpaqueBallAndTheAnimatorOff) {
 TEST_F(RunControllerTest, SecondControllerGivesUpItsObjectButStillFitsTheLayout) {
     LevelOptions opt;
     opt.secondControl = true;
+    // The second controller has walls of its own, off at the middle: only its own layout can
+    // put them at the screen's edges, so one that gave up without fitting them leaves them there.
+    eng::SceneObject* ownLeft = nullptr;
+    eng::SceneObject* ownRight = nullptr;
+    opt.tweak = [&](runtest::Level&) {
+        eng::World& w = run.world;
+        GameControl* second = w.find("SecondControl")->getComponent<GameControl>();
+        ownLeft = &w.createObject("SecondWallLeft");
+        ownLeft->addComponent<eng::BoxCollider>().size = {1.0f, 40.0f};
+        ownRight = &w.createObject("SecondWallRight");
+        ownRight->addComponent<eng::BoxCollider>().size = {1.0f, 40.0f};
+        second->wallLeft = ownLeft->handle();
+        second->wallRight = ownRight->handle();
+    };
     run.buildLevel(opt);
     EXPECT_EQ(GameControl::instance.get(), run.level.control);
     run.frame();
     EXPECT_EQ(run.countNamed("SecondControl"), 0);
     EXPECT_EQ(run.countNamed("GameControl"), 1);
-    // Both ran the layout; the walls sit just outside the screen either way.
     EXPECT_NEAR(run.level.wallLeft->transform().position().x, -3.3125f, 1e-4f);
+    ASSERT_NE(ownLeft, nullptr);
+    EXPECT_NEAR(ownLeft->transform().position().x, -3.3125f, 1e-4f);
+    EXPECT_NEAR(ownRight->transform().position().x, 3.3125f, 1e-4f);
 }
 
 TEST_F(RunControllerTest, ANewSceneTakesOverTheInstance) {

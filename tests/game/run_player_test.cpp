@@ -105,6 +105,33 @@ TEST_F(RunPlayerTest, HeldPointerPullsTheBallSideways) {
     EXPECT_LT(ball().velocity().x, -1.0f);
 }
 
+// The live pull, not only the law: one physics step's change of the ball's sideways speed is the
+// law's force for the ball's own position and velocity. A fall eats into the force limit, so a
+// live call that passes the wrong velocity (none, or the sideways part only) pulls harder.
+TEST_F(RunPlayerTest, EachStepPullsWithTheLawsForceForTheBallsOwnVelocity) {
+    buildFloating();
+    const Player& p = *run.level.player;
+    run.touch(1, {1080.0f, 960.0f});  // right edge of the screen, x 2.8125
+    ball().setVelocity({1.0f, -4.0f});
+    run.frame(0.02f);
+    const eng::Vec2 pos = ball().position();
+    const eng::Vec2 vel = ball().velocity();
+    const eng::Vec2 target{p.lastTouchPosition().x, pos.y};
+    ASSERT_NEAR(target.x, 2.8125f, 1e-3f);
+    ASSERT_LT(vel.y, -3.9f);  // still falling (no gravity: only the speed it was given)
+    const float law = Player::steeringForceX(pos, vel, target, p.toVel, p.maxVel, p.gain, p.maxForce);
+    const float lawWithoutTheFall =
+        Player::steeringForceX(pos, {vel.x, 0.0f}, target, p.toVel, p.maxVel, p.gain, p.maxForce);
+    const float lawStandingStill =
+        Player::steeringForceX(pos, {0.0f, 0.0f}, target, p.toVel, p.maxVel, p.gain, p.maxForce);
+    ASSERT_GT(lawWithoutTheFall - law, 0.05f * law);  // the case tells the faults apart
+    ASSERT_GT(lawStandingStill - law, 0.05f * law);
+
+    run.frame(0.02f);
+    const float pulled = (ball().velocity().x - vel.x) * ball().mass / 0.02f;
+    EXPECT_NEAR(pulled, law, 0.01f * law);
+}
+
 TEST_F(RunPlayerTest, PointerRightAboveTheBallStopsItsSidewaysMotionButNotItsFall) {
     buildFloating([](runtest::Level& L) { L.ballBody->gravityScale = 1.0f; });
     ball().setVelocity({3.0f, -2.0f});

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GameReport.h"
+#include "app/ProcessStats.h"
 #include "app/SaveStress.h"
 #include "app/StateHash.h"
 #include "app/WebLoop.h"
@@ -41,50 +42,6 @@ constexpr long kDefaultHeadlessFrames = 600;
 // A headless bot run without a frame limit stops when its level run ends, or after this many
 // frames (five minutes of game time) if it never does.
 constexpr long kBotHeadlessFrames = 60L * 300;
-
-// Milliseconds since this process was started by exec, from its start time in /proc/self/stat
-// (clock ticks after boot, so to a tick: 10 ms) and the boot-time clock; -1 if unreadable.
-double msSinceExec() {
-    std::FILE* f = std::fopen("/proc/self/stat", "r");
-    if (!f) return -1.0;
-    char buf[1024];
-    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    std::fclose(f);
-    buf[n] = '\0';
-    // Fields after the command name (in parentheses, which may hold spaces): the 22nd field of
-    // the line is the 20th after it.
-    const char* p = std::strrchr(buf, ')');
-    if (!p) return -1.0;
-    unsigned long long start = 0;
-    int field = 2;
-    for (const char* q = p + 1; *q; ++q) {
-        if (*q == ' ') {
-            ++field;
-            if (field == 22) {
-                start = std::strtoull(q + 1, nullptr, 10);
-                break;
-            }
-        }
-    }
-    timespec now{};
-    if (start == 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1.0;
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(start) / ticks) * 1000.0;
-}
-
-// The process's own high-water mark of resident memory (VmHWM). getrusage's ru_maxrss is not
-// it: that figure carries over across exec from a larger parent.
-long peakResidentKb() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
-    }
-    std::fclose(status);
-    return kb;
-}
 
 std::string dataFolder(const Options& o, std::string& error) {
     std::string dir = o.dataDir;
@@ -291,7 +248,7 @@ bool App::step() {
     wholeFrameMs_.add(static_cast<float>((frameEnd - now) * 1000.0));
     if (startupMs_ < 0.0) {
         startupMs_ = (frameEnd - startEntry_) * 1000.0;
-        execToFirstFrameMs_ = msSinceExec();
+        execToFirstFrameMs_ = procstats::msSinceExec();
     }
     if (!options_.headless && !pacedByDisplay_) {
         // Cap the loop to the game's requested frame rate.
@@ -366,7 +323,7 @@ std::string App::reportJson() const {
     // scene, without the fade around it (0 if the run stayed in its first scene).
     j["sceneSwitchMs"] = longestSwitchMs_;
     j["firstSceneMs"] = firstSceneMs_;
-    j["peakResidentKb"] = peakResidentKb();
+    j["peakResidentKb"] = procstats::peakResidentKb();
     if (auto* rs = engine_->renderSystem()) {
         j["drawCalls"] = rs->stats().drawCalls;
     }

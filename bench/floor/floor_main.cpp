@@ -36,52 +36,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/ProcessStats.h"
 #include "bench/AllocCounter.h"
 
 namespace {
 
-// Milliseconds since this process was started by exec, from its start time in /proc/self/stat
-// (clock ticks after boot, so to a tick: 10 ms) and the boot-time clock; -1 if unreadable.
-double msSinceExec() {
-    std::FILE* f = std::fopen("/proc/self/stat", "r");
-    if (!f) return -1.0;
-    char buf[1024];
-    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    std::fclose(f);
-    buf[n] = '\0';
-    // Fields after the command name (in parentheses, which may hold spaces): the 22nd field of
-    // the line is the 20th after it.
-    const char* p = std::strrchr(buf, ')');
-    if (!p) return -1.0;
-    unsigned long long start = 0;
-    int field = 2;
-    for (const char* q = p + 1; *q; ++q) {
-        if (*q == ' ') {
-            ++field;
-            if (field == 22) {
-                start = std::strtoull(q + 1, nullptr, 10);
-                break;
-            }
-        }
-    }
-    timespec now{};
-    if (start == 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1.0;
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(start) / ticks) * 1000.0;
-}
-
-// Peak resident memory from the process's own high-water mark, read the same way as the game.
-long peakResidentKb() {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, status)) {
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
-    }
-    std::fclose(status);
-    return kb;
-}
+using procstats::msSinceExec;
+using procstats::peakResidentKb;
 
 using Clock = std::chrono::steady_clock;
 const Clock::time_point gProcessStart = Clock::now();

@@ -1,0 +1,58 @@
+#pragma once
+// What the process knows of itself, read from /proc the same way by the game and by the floor
+// program it is measured against (bench/floor), so both sides of a comparison count alike.
+// Linux only; each returns -1 where the figure cannot be read.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace procstats {
+
+// Milliseconds since this process was started by exec, from its start time in /proc/self/stat
+// (clock ticks after boot, so to a tick: 10 ms) and the boot-time clock; -1 if unreadable.
+inline double msSinceExec() {
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (!f) return -1.0;
+    char buf[1024];
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = '\0';
+    // Fields after the command name (in parentheses, which may hold spaces): the 22nd field of
+    // the line is the 20th after it.
+    const char* p = std::strrchr(buf, ')');
+    if (!p) return -1.0;
+    unsigned long long start = 0;
+    int field = 2;
+    for (const char* q = p + 1; *q; ++q) {
+        if (*q == ' ') {
+            ++field;
+            if (field == 22) {
+                start = std::strtoull(q + 1, nullptr, 10);
+                break;
+            }
+        }
+    }
+    timespec now{};
+    if (start == 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1.0;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(start) / ticks) * 1000.0;
+}
+
+// The process's own high-water mark of resident memory (VmHWM). getrusage's ru_maxrss is not
+// it: that figure carries over across exec from a larger parent.
+inline long peakResidentKb() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    }
+    std::fclose(status);
+    return kb;
+}
+
+}  // namespace procstats

@@ -136,10 +136,12 @@ TEST_F(RunTransitionTest, ANextLevelThatCannotBeLoadedSaysSoAndGoesBackToTheMenu
         bool noticeShown = false;
         const bool backInMenu = run.frameUntil(
             [&] {
+                // Once the menu is in, the level's objects are gone: read them only before.
+                if (run.world.sceneName() == "Menu") return true;
                 const bool shown = run.level.loadingScreen && run.level.loadingScreen->activeInHierarchy() &&
                                    run.level.percentLoaded->text == "Loading failed";
                 noticeShown = noticeShown || shown;
-                return run.world.sceneName() == "Menu";
+                return false;
             },
             600);
         EXPECT_TRUE(noticeShown);

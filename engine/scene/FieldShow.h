@@ -3,6 +3,7 @@
 // type and writes a value of it. Every field type the reader knows has a form here; a type with
 // its own FieldCodec and no FieldShow is named by its C++ name and its default shown as "-".
 #include <charconv>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -22,15 +23,27 @@ std::string registeredStructValue(std::type_index type, const void* v);  // "{a:
 std::string registeredComponentName(std::type_index type);               // "" when not registered
 std::string readableTypeName(std::type_index type);
 
+// The shortest text that reads back as the same number; where the library has no float
+// to_chars (the browser build's), printf's round-trip precision instead.
 inline std::string showNumber(double v) {
     char buf[32];
+#if defined(__cpp_lib_to_chars)
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+#else
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+#endif
 }
 inline std::string showNumber(float v) {
     char buf[32];
+#if defined(__cpp_lib_to_chars)
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+#else
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    return buf;
+#endif
 }
 
 template <class T, class Enable = void>

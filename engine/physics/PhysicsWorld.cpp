@@ -396,7 +396,22 @@ void PhysicsWorld::attachCollider(Collider& c) {
         body = c.ownBody_;
     }
 
-    const Geom g = Impl::geomFor(c, rb);
+    Geom g = Impl::geomFor(c, rb);
+    {
+        // Box2D asserts on a shape it cannot weigh: no area, or a turning inertia lost to float
+        // rounding when the shape is tiny for its distance from its body. Only absurd data comes
+        // near that (a level spans a few hundred units): such a shape is at least a thousandth of
+        // a unit across and at most 300 of its own sizes from its body.
+        const float kMinHalf = 0.001f;
+        auto fix = [kMinHalf](float v) { return std::isfinite(v) ? std::max(std::fabs(v), kMinHalf) : kMinHalf; };
+        g.half.x = fix(g.half.x);
+        g.half.y = fix(g.half.y);
+        if (!std::isfinite(g.center.x) || !std::isfinite(g.center.y)) g.center = {0.0f, 0.0f};
+        const float size = c.shape() == ColliderShape::Box ? std::min(g.half.x, g.half.y) : g.half.x;
+        const float reach = 300.0f * size;
+        const float dist = std::sqrt(g.center.x * g.center.x + g.center.y * g.center.y);
+        if (dist > reach) g.center = {g.center.x * (reach / dist), g.center.y * (reach / dist)};
+    }
     b2PolygonShape box;
     b2CircleShape circle;
     b2FixtureDef fd;

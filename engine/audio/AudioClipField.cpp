@@ -23,4 +23,10 @@ bool FieldCodec<std::shared_ptr<const AudioClip>>::read(SceneValue view,
     return true;
 }
 
+std::string FieldCodec<std::shared_ptr<const AudioClip>>::typeName() { return "sound clip name"; }
+
+std::string FieldCodec<std::shared_ptr<const AudioClip>>::show(const std::shared_ptr<const AudioClip>& v) {
+    return v ? showString(v->name()) : "null";
+}
+
 }  // namespace eng

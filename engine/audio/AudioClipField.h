@@ -11,6 +11,8 @@ namespace eng {
 template <>
 struct FieldCodec<std::shared_ptr<const AudioClip>> {
     static bool read(SceneValue v, std::shared_ptr<const AudioClip>& out, LoadContext& ctx);
+    static std::string typeName();
+    static std::string show(const std::shared_ptr<const AudioClip>& v);
 };
 
 }  // namespace eng

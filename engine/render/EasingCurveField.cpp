@@ -85,4 +85,23 @@ bool FieldCodec<EasingCurve>::read(SceneValue view, EasingCurve& out, LoadContex
     return true;
 }
 
+std::string FieldCodec<EasingCurve>::typeName() {
+    return "curve: list of keys [time, value] or [time, value, inTangent, outTangent]";
+}
+
+std::string FieldCodec<EasingCurve>::show(const EasingCurve& v) {
+    std::string s = "[";
+    for (const CurveKey& k : v.keys()) {
+        s += (s.size() > 1 ? ", [" : "[") + showNumber(k.time) + ", " + showNumber(k.value);
+        // Scene data gives both tangents or neither; a key made in code with one uses it for both.
+        if (k.inTangent || k.outTangent) {
+            const float in = k.inTangent ? *k.inTangent : *k.outTangent;
+            const float out = k.outTangent ? *k.outTangent : *k.inTangent;
+            s += ", " + showNumber(in) + ", " + showNumber(out);
+        }
+        s += "]";
+    }
+    return s + "]";
+}
+
 }  // namespace eng

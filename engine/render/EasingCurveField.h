@@ -8,6 +8,8 @@ namespace eng {
 template <>
 struct FieldCodec<EasingCurve> {
     static bool read(SceneValue v, EasingCurve& out, LoadContext& ctx);
+    static std::string typeName();
+    static std::string show(const EasingCurve& v);
 };
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include "engine/render/SpriteRefField.h"
 
+#include "engine/scene/AssetRoot.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/Json.h"
 
@@ -49,6 +50,17 @@ bool FieldCodec<SpriteRef>::read(SceneValue view, SpriteRef& out, LoadContext& c
     }
     if (out.path.empty()) return ctx.fail("a sprite needs a path");
     return true;
+}
+
+std::string FieldCodec<SpriteRef>::typeName() { return "sprite path, or {\"path\": ..., \"border\": [left, bottom, right, top]}"; }
+
+std::string FieldCodec<SpriteRef>::show(const SpriteRef& v) {
+    if (v.empty()) return "null";
+    const std::string path = showString(assetRelativePath(v.path, defaultAssetRoot()));
+    if (v.border == Border{}) return path;
+    const Border& b = v.border;
+    return "{\"path\": " + path + ", \"border\": [" + showNumber(b.left) + ", " + showNumber(b.bottom) + ", " +
+           showNumber(b.right) + ", " + showNumber(b.top) + "]}";
 }
 
 }  // namespace eng

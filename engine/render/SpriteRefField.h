@@ -10,6 +10,8 @@ namespace eng {
 template <>
 struct FieldCodec<SpriteRef> {
     static bool read(SceneValue v, SpriteRef& out, LoadContext& ctx);
+    static std::string typeName();
+    static std::string show(const SpriteRef& v);
 };
 
 }  // namespace eng

@@ -17,4 +17,12 @@ void setDefaultAssetRoot(std::string root) {
     rootSlot() = std::move(root);
 }
 
+std::string assetRelativePath(const std::string& path, const std::string& root) {
+    const std::string prefix = root.empty() || root.back() == '/' ? root : root + "/";
+    if (!prefix.empty() && path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) {
+        return path.substr(prefix.size());
+    }
+    return path;
+}
+
 }  // namespace eng

@@ -8,4 +8,7 @@ namespace eng {
 const std::string& defaultAssetRoot();
 void setDefaultAssetRoot(std::string root);
 
+// A full path as scene data writes it: relative to root when it lies under it, else unchanged.
+std::string assetRelativePath(const std::string& path, const std::string& root);
+
 }  // namespace eng

@@ -116,4 +116,16 @@ bool FieldCodec<Binding>::read(SceneValue view, Binding& out, LoadContext& ctx) 
     return true;
 }
 
+std::string FieldCodec<Binding>::typeName() {
+    return "binding: {\"target\": object path, \"component\": ..., \"method\": ...} (\"arg\": a whole number, "
+           "for a method that takes one)";
+}
+
+std::string FieldCodec<Binding>::show(const Binding& v) {
+    std::string s = "{\"target\": " + showString(v.targetPath_) + ", \"component\": " + showString(v.component_) +
+                    ", \"method\": " + showString(v.method_);
+    if (v.arg_) s += ", \"arg\": " + std::to_string(*v.arg_);
+    return s + "}";
+}
+
 }  // namespace eng

@@ -54,6 +54,8 @@ private:
 template <>
 struct FieldCodec<Binding> {
     static bool read(SceneValue v, Binding& out, LoadContext& ctx);
+    static std::string typeName();
+    static std::string show(const Binding& v);
 };
 
 }  // namespace eng

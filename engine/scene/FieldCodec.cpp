@@ -1,9 +1,13 @@
 #include "engine/scene/FieldCodec.h"
 
-#include <cmath>
-#include <limits>
+#include <cxxabi.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/scene/Json.h"
 
@@ -145,5 +149,111 @@ bool FieldCodec<ObjectHandle>::read(SceneValue view, ObjectHandle& out, LoadCont
     });
     return true;
 }
+
+// What the reference writes. Every form reads back through the codec above it as the same value.
+
+std::string showNumber(double v) {
+    char buf[32];
+#if defined(__cpp_lib_to_chars)
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+#else
+    // The browser build's library has no floating-point to_chars: printf's round-trip precision.
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+#endif
+}
+
+std::string showNumber(float v) {
+    char buf[32];
+#if defined(__cpp_lib_to_chars)
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+#else
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    return buf;
+#endif
+}
+
+std::string showString(const std::string& s) { return Json(s).dump(); }
+
+std::string enumTypeName(std::type_index type) {
+    const auto* members = TypeRegistry::global().enumMembers(type);
+    if (!members) return "enumeration (not registered)";
+    std::vector<std::pair<int, std::string>> byValue;
+    for (const auto& [n, v] : *members) byValue.emplace_back(v, n);
+    std::sort(byValue.begin(), byValue.end());
+    std::string s;
+    for (const auto& [v, n] : byValue) s += (s.empty() ? "one of " : ", ") + showString(n);
+    return s;
+}
+
+std::string showEnum(std::type_index type, int value) {
+    if (const auto* members = TypeRegistry::global().enumMembers(type)) {
+        for (const auto& [n, v] : *members) {
+            if (v == value) return showString(n);
+        }
+    }
+    return std::to_string(value);
+}
+
+namespace {
+
+// A C++ type's name without its namespace, for types the registry does not name.
+std::string plainTypeName(std::type_index type) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string n = (status == 0 && d) ? d : type.name();
+    std::free(d);
+    if (size_t at = n.rfind("::"); at != std::string::npos) n.erase(0, at + 2);
+    return n;
+}
+
+}  // namespace
+
+std::string structTypeName(std::type_index type) {
+    if (const TypeInfo* info = TypeRegistry::global().structByType(type)) return "record " + info->name;
+    return "record " + plainTypeName(type) + " (not registered)";
+}
+
+std::string referenceTypeName(std::type_index component) {
+    // A base class (Graphic) is not registered itself; the objects carry one of its kinds.
+    const TypeInfo* info = TypeRegistry::global().componentByType(component);
+    const std::string n = info ? info->name : plainTypeName(component);
+    const bool vowel = !n.empty() && std::string("AEIOU").find(n.front()) != std::string::npos;
+    return std::string("path of an object with ") + (vowel ? "an " : "a ") + n;
+}
+
+std::string showStruct(std::type_index type, const void* v) {
+    const TypeInfo* info = TypeRegistry::global().structByType(type);
+    if (!info) return "{}";
+    std::string s;
+    for (const auto& f : info->fields) s += (s.empty() ? "" : ", ") + showString(f.name) + ": " + f.show(v);
+    return "{" + s + "}";
+}
+
+std::string FieldCodec<bool>::typeName() { return "true or false"; }
+std::string FieldCodec<bool>::show(bool v) { return v ? "true" : "false"; }
+std::string FieldCodec<int>::typeName() { return "whole number"; }
+std::string FieldCodec<int>::show(int v) { return std::to_string(v); }
+std::string FieldCodec<float>::typeName() { return "number"; }
+std::string FieldCodec<float>::show(float v) { return showNumber(v); }
+std::string FieldCodec<double>::typeName() { return "number"; }
+std::string FieldCodec<double>::show(double v) { return showNumber(v); }
+std::string FieldCodec<std::string>::typeName() { return "text"; }
+std::string FieldCodec<std::string>::show(const std::string& v) { return showString(v); }
+std::string FieldCodec<Vec2>::typeName() { return "[x, y]"; }
+std::string FieldCodec<Vec2>::show(const Vec2& v) { return "[" + showNumber(v.x) + ", " + showNumber(v.y) + "]"; }
+std::string FieldCodec<Vec3>::typeName() { return "[x, y, z] (z may be left out)"; }
+std::string FieldCodec<Vec3>::show(const Vec3& v) {
+    return "[" + showNumber(v.x) + ", " + showNumber(v.y) + ", " + showNumber(v.z) + "]";
+}
+std::string FieldCodec<Color>::typeName() { return "colour: [r, g, b, a] from 0 to 1 (a may be left out), or \"#RRGGBB\""; }
+std::string FieldCodec<Color>::show(const Color& c) {
+    return "[" + showNumber(c.r) + ", " + showNumber(c.g) + ", " + showNumber(c.b) + ", " + showNumber(c.a) + "]";
+}
+std::string FieldCodec<ObjectHandle>::typeName() { return "object path"; }
+// A default is none; a handle set in code points at an object the reference cannot name.
+std::string FieldCodec<ObjectHandle>::show(const ObjectHandle& v) { return v ? "(an object)" : "null"; }
 
 }  // namespace eng

@@ -1,7 +1,5 @@
 #include "engine/scene/Reflect.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -84,55 +82,6 @@ std::vector<const TypeInfo*> TypeRegistry::structs() const {
     return out;
 }
 
-std::string registeredEnumNames(std::type_index type) {
-    const auto* members = TypeRegistry::global().enumMembers(type);
-    if (!members) return "not registered";
-    std::vector<std::pair<int, std::string>> byValue;
-    for (const auto& [n, v] : *members) byValue.emplace_back(v, n);
-    std::sort(byValue.begin(), byValue.end());
-    std::string s;
-    for (const auto& [v, n] : byValue) s += (s.empty() ? "" : " | ") + n;
-    return s;
-}
-
-std::string registeredEnumValue(std::type_index type, int value) {
-    if (const auto* members = TypeRegistry::global().enumMembers(type)) {
-        for (const auto& [n, v] : *members) {
-            if (v == value) return n;
-        }
-    }
-    return std::to_string(value);
-}
-
-std::string registeredStructName(std::type_index type) {
-    const TypeInfo* info = TypeRegistry::global().structByType(type);
-    return info ? info->name : std::string();
-}
-
-std::string registeredStructValue(std::type_index type, const void* v) {
-    const TypeInfo* info = TypeRegistry::global().structByType(type);
-    if (!info) return "-";
-    std::string s;
-    for (const auto& f : info->fields) s += (s.empty() ? "" : ", ") + f.name + ": " + f.show(v);
-    return "{" + s + "}";
-}
-
-std::string registeredComponentName(std::type_index type) {
-    const TypeInfo* info = TypeRegistry::global().componentByType(type);
-    return info ? info->name : std::string();
-}
-
-std::string readableTypeName(std::type_index type) {
-    int status = 0;
-    char* d = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string n = (status == 0 && d) ? d : type.name();
-    std::free(d);
-    for (const std::string prefix : {"eng::", "game::", "app::"}) {
-        for (size_t at; (at = n.find(prefix)) != std::string::npos;) n.erase(at, prefix.size());
-    }
-    return n;
-}
-
 namespace {
 
 std::string cell(std::string s) {
@@ -147,7 +96,7 @@ void writeFields(std::string& out, const TypeInfo& info, const void* made) {
     }
     out += "| field | type | default |\n|---|---|---|\n";
     for (const auto& f : info.fields) {
-        out += "| `" + f.name + "` | " + cell(f.typeName()) + " | " + cell(made ? f.show(made) : "-") + " |\n";
+        out += "| `" + f.name + "` | " + cell(f.typeName()) + " | " + cell(made ? f.show(made) : "(not made)") + " |\n";
     }
 }
 
@@ -159,8 +108,9 @@ std::string componentReference(const TypeRegistry& registry) {
         "Every component a scene or template may name, with the fields it may set, their types and\n"
         "the value a component holds when the scene leaves the field out. Written by\n"
         "`dropshaft --list-components > docs/components.md`; the test `components_reference` fails\n"
-        "when this file and the program disagree, so do not edit it by hand. A default of - is a value\n"
-        "of a type this reference does not write out (sprites, templates, curves, bindings).\n";
+        "when this file and the program disagree, so do not edit it by hand. A default is written as a\n"
+        "scene file writes it, so it can be copied as it stands; null is none (no object, sprite,\n"
+        "template or clip).\n";
     for (const std::string& name : registry.componentNames()) {
         const TypeInfo& info = *registry.component(name);
         out += "\n## " + name + "\n\n";

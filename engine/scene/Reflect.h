@@ -15,7 +15,8 @@
 // Field types supported out of the box: bool, int, float, double, std::string, Vec2, Vec3, Color,
 // enums registered with ENG_REGISTER_ENUM, std::vector<T>, ObjectHandle and Ref<T> (object
 // paths), registered structs, and any type with a FieldCodec<T> specialisation (sprites, clips,
-// templates and bindings provide their own).
+// curves, templates and bindings provide their own). A codec reads the type, names it and writes
+// it (FieldCodec.h), so the component reference cannot leave a field type out.
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,14 +29,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
-#include "engine/scene/FieldShow.h"
 #include "engine/scene/SceneValue.h"
 
 namespace eng {
 
 class LoadContext;
 
-// Reads a JSON value into a T. Return false after calling ctx.fail(...) with what is wrong.
+// Reads a scene value into a T, names the type and writes a value of it (FieldCodec.h).
 template <class T, class Enable = void>
 struct FieldCodec;
 
@@ -102,9 +102,9 @@ public:
         info_.fields.push_back({name, [member](void* obj, SceneValue v, LoadContext& ctx) {
                                     return FieldCodec<F>::read(v, static_cast<T*>(obj)->*member, ctx);
                                 },
-                                [] { return FieldShow<F>::type(); },
+                                [] { return FieldCodec<F>::typeName(); },
                                 [member](const void* obj) {
-                                    return FieldShow<F>::value(static_cast<const T*>(obj)->*member);
+                                    return FieldCodec<F>::show(static_cast<const T*>(obj)->*member);
                                 }});
         return *this;
     }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/AssetRoot.h"
+#include "engine/scene/Template.h"
 #include "engine/scene/TemplateLibrary.h"
 
 namespace eng {
@@ -33,6 +34,13 @@ bool FieldCodec<TemplateRef>::read(SceneValue view, TemplateRef& out, LoadContex
     if (!t) return ctx.fail("template '" + path + "' cannot be used: " + error);
     out = TemplateRef(std::move(t));
     return true;
+}
+
+std::string FieldCodec<TemplateRef>::typeName() { return "template path"; }
+
+std::string FieldCodec<TemplateRef>::show(const TemplateRef& v) {
+    if (!v) return "null";
+    return showString(assetRelativePath(v->path(), v->assetRoot()));
 }
 
 }  // namespace eng

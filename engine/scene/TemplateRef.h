@@ -35,6 +35,8 @@ private:
 template <>
 struct FieldCodec<TemplateRef> {
     static bool read(SceneValue v, TemplateRef& out, LoadContext& ctx);
+    static std::string typeName();
+    static std::string show(const TemplateRef& v);
 };
 
 }  // namespace eng

@@ -152,28 +152,25 @@ bool FieldCodec<ObjectHandle>::read(SceneValue view, ObjectHandle& out, LoadCont
 
 // What the reference writes. Every form reads back through the codec above it as the same value.
 
-std::string showNumber(double v) {
+namespace {
+
+// The browser build's library has no floating-point to_chars: printf's round-trip precision.
+template <class F>
+std::string shortestText(F v, [[maybe_unused]] int roundTripDigits) {
     char buf[32];
 #if defined(__cpp_lib_to_chars)
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 #else
-    // The browser build's library has no floating-point to_chars: printf's round-trip precision.
-    std::snprintf(buf, sizeof buf, "%.17g", v);
+    std::snprintf(buf, sizeof buf, "%.*g", roundTripDigits, static_cast<double>(v));
     return buf;
 #endif
 }
 
-std::string showNumber(float v) {
-    char buf[32];
-#if defined(__cpp_lib_to_chars)
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-#else
-    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-    return buf;
-#endif
-}
+}  // namespace
+
+std::string showNumber(double v) { return shortestText(v, 17); }
+std::string showNumber(float v) { return shortestText(v, 9); }
 
 std::string showString(const std::string& s) { return Json(s).dump(); }
 

@@ -9,6 +9,13 @@ the moving traps follow the column's edges, so the shaft is min(5.625, 10 * W / 
 on a W x H window. Beside the column the band's backdrop fills the window.
 """
 
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shared"))
+import facts  # noqa: E402  (the band of each level)
+from scene_parts import at, click, image, rect, stretch, text, ui  # noqa: E402
+
 # Widest play column, width / height.
 COLUMN_ASPECT = 9.0 / 16.0
 
@@ -37,56 +44,13 @@ def fit_to_column(doc):
     _component(canvas, "CanvasScaler")["matchWidthOrHeight"] = 0
 
 
-# ---------------------------------------------------------------------------------------------
-# Small builders (the same scene shapes make_levels.py writes).
-
-def _rect(anchor_min, anchor_max, pivot, pos, size):
-    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
-            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-
-def _at(anchor, pivot, pos, size):
-    return _rect(anchor, anchor, pivot, pos, size)
-
-
-def _stretch():
-    return _rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (0, 0))
-
-
-def _image(path=None, color=None, raycast=False):
-    c = {"type": "Image", "raycastTarget": raycast}
-    if path:
-        c["sprite"] = path
-    if color:
-        c["color"] = color
-    return c
-
-
-def _text(s, size, color="#FFFFFF", align="MiddleCenter", bold=True):
-    return {"type": "Text", "text": s, "fontSize": size, "color": color, "alignment": align,
-            "bold": bold, "wrap": False}
-
-
-def _ui(name, comps, children=None, active=True):
-    o = {"name": name, "components": comps}
-    if children:
-        o["children"] = children
-    if not active:
-        o["active"] = False
-    return o
-
-
-def _click(target, component, method):
-    return {"type": "Button", "onClick": [{"target": target, "component": component, "method": method}]}
-
-
-def _set_rect(obj, rect):
+def _set_rect(obj, new_rect):
     comps = obj["components"]
     for i, c in enumerate(comps):
         if c.get("type") == "RectTransform":
-            comps[i] = rect
+            comps[i] = new_rect
             return
-    comps.insert(0, rect)
+    comps.insert(0, new_rect)
 
 
 def _child(obj, name):
@@ -104,74 +68,74 @@ STRIP_INK = {"dusk": "#0B1233", "garden": "#FFFFFF", "night": "#000000"}
 
 
 def _band(n):
-    return "dusk" if n <= 15 else "garden" if n <= 30 else "night"
+    return facts.band_of(n)["name"]
 
 
 def place_hud(doc, n):
     canvas = _find(doc["objects"], "Canvas")
     hud = _child(canvas, "HUD")
     kids = hud["children"]
-    strip = _ui("Top Strip", [_rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, TOP_STRIP)),
-                              _image(None, STRIP_INK[_band(n)] + "66")])
+    strip = ui("Top Strip", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, TOP_STRIP)),
+                              image(None, STRIP_INK[_band(n)] + "66")])
     kids.insert(0, strip)
-    _set_rect(_child(hud, "Coin Icon"), _at((0, 1), (0, 1), (22, -16), (72, 72)))
+    _set_rect(_child(hud, "Coin Icon"), at((0, 1), (0, 1), (22, -16), (72, 72)))
     score = _child(hud, "Score")
-    _set_rect(score, _at((0, 1), (0, 1), (104, -4), (300, 96)))
+    _set_rect(score, at((0, 1), (0, 1), (104, -4), (300, 96)))
     _component(score, "Text")["fontSize"] = 64
     level = _child(hud, "Level")
-    _set_rect(level, _at((0.5, 1), (0.5, 1), (-30, -22), (260, 60)))
+    _set_rect(level, at((0.5, 1), (0.5, 1), (-30, -22), (260, 60)))
     _component(level, "Text")["fontSize"] = 40
     distance = _child(hud, "Distance")
-    _set_rect(distance, _at((1, 1), (1, 1), (-128, -16), (280, 72)))
+    _set_rect(distance, at((1, 1), (1, 1), (-128, -16), (280, 72)))
     _component(distance, "Text")["fontSize"] = 44
-    kids.append(_ui("Pause", [_at((1, 1), (1, 1), (-10, -6), (92, 92)),
-                              _image("sprites/ui/button_round.svg", "#FFFFFFD8", raycast=True),
-                              _click("Pause", "LevelPause", "pauseGame")],
-                    [_ui("Icon", [_at((0.5, 0.5), (0.5, 0.5), (0, 0), (58, 58)),
-                                  _image("sprites/ui/icons/icon_pause.svg", "#1B2A6B")])]))
+    kids.append(ui("Pause", [at((1, 1), (1, 1), (-10, -6), (92, 92)),
+                              image("sprites/ui/button_round.svg", "#FFFFFFD8", raycast=True),
+                              click("Pause", "LevelPause", "pauseGame")],
+                    [ui("Icon", [at((0.5, 0.5), (0.5, 0.5), (0, 0), (58, 58)),
+                                  image("sprites/ui/icons/icon_pause.svg", "#1B2A6B")])]))
 
     # The progress bar lies along the bottom edge, filling toward the finish badge at its right.
     progress = _child(hud, "Progress")
-    _set_rect(progress, _rect((0, 0), (1, 0), (0.5, 0), (-24, 22), (-148, 30)))
+    _set_rect(progress, rect((0, 0), (1, 0), (0.5, 0), (-24, 22), (-148, 30)))
     _component(progress, "Slider")["direction"] = "LeftToRight"
     # The vertical gauge's nine-slice would smear lying down: the power-up bars' track instead.
     _component(progress, "Image")["sprite"] = "sprites/ui/progress_bg.svg"
     _component(_child(progress, "Fill"), "Image")["sprite"] = "sprites/ui/progress_fill.svg"
-    _set_rect(_child(progress, "Fill"), _rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-10, -10)))
-    _set_rect(_child(progress, "Goal"), _at((1, 0.5), (0.5, 0.5), (34, 0), (68, 68)))
-    _set_rect(_child(progress, "Marker"), _at((1, 0.5), (0.5, 0.5), (0, 0), (64, 64)))
+    _set_rect(_child(progress, "Fill"), rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-10, -10)))
+    _set_rect(_child(progress, "Goal"), at((1, 0.5), (0.5, 0.5), (34, 0), (68, 68)))
+    _set_rect(_child(progress, "Marker"), at((1, 0.5), (0.5, 0.5), (0, 0), (64, 64)))
     # The power-up bars sit side by side just above it, shown only while they run.
     for i, name in enumerate(("MagnetBar", "LightningBar", "ShieldBar")):
         bar = _child(hud, name)
-        _set_rect(bar, _at((0.5, 0), (0.5, 0), (-300 + 330 * i, 70), (230, 34)))
-        _set_rect(_child(bar, "Icon"), _at((0, 0.5), (1, 0.5), (-6, 0), (60, 60)))
+        _set_rect(bar, at((0.5, 0), (0.5, 0), (-300 + 330 * i, 70), (230, 34)))
+        _set_rect(_child(bar, "Icon"), at((0, 0.5), (1, 0.5), (-6, 0), (60, 60)))
 
     # The level title stands clear above the tutorial's text (which sits around the middle).
-    _set_rect(_child(canvas, "LevelTitle"), _at((0.5, 0.5), (0.5, 0.5), (0, 560), (1000, 200)))
+    _set_rect(_child(canvas, "LevelTitle"), at((0.5, 0.5), (0.5, 0.5), (0, 560), (1000, 200)))
 
 
 # ---------------------------------------------------------------------------------------------
 # The pause panel and what drives it.
 
 def _button(name, label, sprite, color, method, y, icon):
-    return _ui(name, [_at((0.5, 0.5), (0.5, 0.5), (0, y), (560, 150)), _image(sprite, color, raycast=True),
-                      _click("Pause", "LevelPause", method)],
-               [_ui("Label", [_rect((0, 0), (1, 1), (0.5, 0.5), (40, 4), (0, 0)), _text(label, 56)]),
-                _ui("Icon", [_at((0, 0.5), (0, 0.5), (46, 6), (80, 80)),
-                             _image("sprites/ui/icons/%s.svg" % icon)])])
+    return ui(name, [at((0.5, 0.5), (0.5, 0.5), (0, y), (560, 150)), image(sprite, color, raycast=True),
+                      click("Pause", "LevelPause", method)],
+               [ui("Label", [rect((0, 0), (1, 1), (0.5, 0.5), (40, 4), (0, 0)), text(label, 56)]),
+                ui("Icon", [at((0, 0.5), (0, 0.5), (46, 6), (80, 80)),
+                             image("sprites/ui/icons/%s.svg" % icon)])])
 
 
 def _switch(name, x, on_icon, off_icon, method):
     path = "Canvas/PausePanel/%s" % name
-    return _ui(name, [_at((0.5, 0.5), (0.5, 0.5), (x, -400), (150, 150)),
-                      _image("sprites/ui/button_round.svg", "#7FD0FF", raycast=True),
-                      _click("Canvas/PausePanel", "SettingsPanel", method)],
-               [_ui("Icon", [_at((0.5, 0.5), (0.5, 0.5), (0, 2), (90, 90)),
-                             _image("sprites/ui/icons/" + on_icon, "#1B2A6B")]),
-                _ui("Off", [_stretch(), _image("sprites/ui/button_round.svg", "#B8BCD8")],
-                    [_ui("Icon", [_at((0.5, 0.5), (0.5, 0.5), (0, 2), (90, 90)),
-                                  _image("sprites/ui/icons/" + off_icon, "#1B2A6B")])], active=False),
-                _ui("State", [_at((0.5, 0), (0.5, 1), (0, -8), (200, 56)), _text("On", 38, "#C9D2FF")])]), path
+    return ui(name, [at((0.5, 0.5), (0.5, 0.5), (x, -400), (150, 150)),
+                      image("sprites/ui/button_round.svg", "#7FD0FF", raycast=True),
+                      click("Canvas/PausePanel", "SettingsPanel", method)],
+               [ui("Icon", [at((0.5, 0.5), (0.5, 0.5), (0, 2), (90, 90)),
+                             image("sprites/ui/icons/" + on_icon, "#1B2A6B")]),
+                ui("Off", [stretch(), image("sprites/ui/button_round.svg", "#B8BCD8")],
+                    [ui("Icon", [at((0.5, 0.5), (0.5, 0.5), (0, 2), (90, 90)),
+                                  image("sprites/ui/icons/" + off_icon, "#1B2A6B")])], active=False),
+                ui("State", [at((0.5, 0), (0.5, 1), (0, -8), (200, 56)), text("On", 38, "#C9D2FF")])]), path
 
 
 def pause_panel():
@@ -180,9 +144,9 @@ def pause_panel():
     settings = {"type": "SettingsPanel",
                 "musicStateText": music_path + "/State", "soundStateText": sound_path + "/State",
                 "musicOffMark": music_path + "/Off", "soundOffMark": sound_path + "/Off"}
-    return _ui("PausePanel", [_stretch(), _image(None, "#0B1233C0", raycast=True), settings], [
-        _ui("Panel", [_at((0.5, 0.5), (0.5, 0.5), (0, -20), (900, 1240)), _image("sprites/ui/panel_dark.svg")]),
-        _ui("Title", [_at((0.5, 0.5), (0.5, 0.5), (0, 460), (820, 140)), _text("Paused", 100)]),
+    return ui("PausePanel", [stretch(), image(None, "#0B1233C0", raycast=True), settings], [
+        ui("Panel", [at((0.5, 0.5), (0.5, 0.5), (0, -20), (900, 1240)), image("sprites/ui/panel_dark.svg")]),
+        ui("Title", [at((0.5, 0.5), (0.5, 0.5), (0, 460), (820, 140)), text("Paused", 100)]),
         _button("Resume", "Resume", "sprites/ui/button_green.svg", None, "resumeGame", 260, "icon_play"),
         _button("Restart", "Restart", "sprites/ui/button.svg", "#7FD0FF", "restartLevel", 70, "icon_retry"),
         _button("Menu", "Menu", "sprites/ui/button.svg", "#B9A7FF", "backToMenu", -120, icon="icon_home"),
@@ -195,10 +159,10 @@ def add_pause(doc):
     canvas = _find(objects, "Canvas")
     kids = canvas["children"]
     # Above the run's screens, under the level title, the loading screen and the fader.
-    at = next(i for i, k in enumerate(kids) if k["name"] == "LevelTitle")
-    kids.insert(at, pause_panel())
-    at = next(i for i, o in enumerate(objects) if o.get("name") == "Canvas")
-    objects.insert(at, {"name": "Pause", "components": [
+    where = next(i for i, k in enumerate(kids) if k["name"] == "LevelTitle")
+    kids.insert(where, pause_panel())
+    where = next(i for i, o in enumerate(objects) if o.get("name") == "Canvas")
+    objects.insert(where, {"name": "Pause", "components": [
         {"type": "LevelPause", "pausePanel": "Canvas/PausePanel", "pauseButton": "Canvas/HUD/Pause"},
         {"type": "LevelBackKey", "pause": "Pause"}]})
 

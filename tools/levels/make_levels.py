@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import level_screen  # noqa: E402  (the play column, HUD place and pause panel of every level)
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shared"))
 import facts  # noqa: E402  (the facts shared with the menu and the C++: sounds, skins, bands)
+from scene_parts import click, image, rect, stretch, text, ui  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
@@ -346,40 +347,6 @@ def scroller(kind="Kinematic"):
             {"type": "ScrollingObject"}]
 
 
-def rect(anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
-    return {"type": "RectTransform", "anchorMin": list(anchor_min),
-            "anchorMax": list(anchor_max if anchor_max else anchor_min), "pivot": list(pivot),
-            "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-
-def stretch(inset=0):
-    return rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-inset, -inset))
-
-
-def image(path=None, color=None, raycast=False, **extra):
-    c = {"type": "Image", "raycastTarget": raycast}
-    if path:
-        c["sprite"] = path
-    if color:
-        c["color"] = color
-    c.update(extra)
-    return c
-
-
-def text(s, size, color="#FFFFFF", align="MiddleCenter", bold=True, wrap=False):
-    return {"type": "Text", "text": s, "fontSize": size, "color": color, "alignment": align,
-            "bold": bold, "wrap": wrap}
-
-
-def ui(name, comps, children=None, active=True):
-    o = {"name": name, "components": comps}
-    if children:
-        o["children"] = children
-    if not active:
-        o["active"] = False
-    return o
-
-
 # Every file the tool makes, path under assets/ -> its text. main() writes them or, with
 # --check, compares them with the files on disk.
 OUTPUT = {}
@@ -652,7 +619,7 @@ def button(name, label, color_sprite, target, comp, method, pos, icon=None, widt
                                 image("sprites/ui/icons/%s.svg" % icon)]))
     return ui(name, [rect((0.5, 0.5), None, (0.5, 0.5), pos, (width, height)),
                      image(color_sprite[0], color_sprite[1], raycast=True),
-                     {"type": "Button", "onClick": [{"target": target, "component": comp, "method": method}]}],
+                     click(target, comp, method)],
               kids)
 
 

@@ -113,8 +113,8 @@ bool App::start(std::string& error) {
     // The advertising stand-in: the game's placements and its deployment id.
     auto& ads = engine_->ads();
     ads.setPlacement(facts::kRewardedPlacement, eng::PlacementKind::Rewarded);
-    ads.setPlacement("gotonextlevel", eng::PlacementKind::Interstitial);
-    ads.setPlacement("TryAgain", eng::PlacementKind::Interstitial);
+    ads.setPlacement(facts::kNextLevelPlacement, eng::PlacementKind::Interstitial);
+    ads.setPlacement(facts::kTryAgainPlacement, eng::PlacementKind::Interstitial);
     AdsManager::setDeploymentGameId(eng::adGameIdFromSettings(eng::adEnvironment(), dir + "/settings.json"));
 
     if (!options_.recordFile.empty()) {

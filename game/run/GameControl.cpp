@@ -158,7 +158,7 @@ void GameControl::onSceneStart() {
     applyUpgrade(progress, SavedProgress::kShieldLevel, kShieldDrain, shieldReductionSpeed);
 
     if (AudioManager::instance) {
-        AudioManager::instance->Stop("Main Menu");
+        AudioManager::instance->Stop(facts::kMenuMusic);
         const MusicChoice music = musicFor(world().sceneIndex());
         if (music.stopFirst) AudioManager::instance->Stop(music.stopFirst);
         AudioManager::instance->Play(music.play);
@@ -566,7 +566,7 @@ eng::Routine GameControl::LevelFadeOut() {
     levelText->sceneObject().setActive(true);
     float t = 1.0f;
     const int index = world().sceneIndex();
-    const float c = (index >= 16 && index <= 30) ? 0.0f : 1.0f;
+    const float c = facts::bandOf(index).darkTitle ? 0.0f : 1.0f;
     while (t > 0.0f) {
         GameControl* gc = self.get();
         if (!gc || !gc->levelText) co_return;

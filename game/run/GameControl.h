@@ -8,6 +8,7 @@
 #include "engine/core.h"
 #include "engine/render.h"
 #include "engine/scene.h"
+#include "shared/Facts.h"
 
 namespace eng {
 class Animator;
@@ -187,8 +188,8 @@ private:
     float TimeRevived = 0.0f;
     bool fadeOutInProgress = false;
     bool loadFailed_ = false;  // set by the loading routine when the scene could not be loaded
-    std::string gotonextlevelid = "gotonextlevel";
-    std::string tryagainid = "TryAgain";
+    std::string gotonextlevelid = facts::kNextLevelPlacement;
+    std::string tryagainid = facts::kTryAgainPlacement;
 
     // A touch held on the win screen moves on once, not once per frame.
     bool winTransitionStarted_ = false;

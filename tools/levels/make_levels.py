@@ -562,12 +562,8 @@ HUD_LOOK = {
 }
 
 
-def hud_band(n):
-    return "dusk" if n <= 15 else "garden" if n <= 30 else "night"
-
-
 def hud(n):
-    look = HUD_LOOK[hud_band(n)]
+    look = HUD_LOOK[band_of(n)]
 
     def bar(name, icon, color, y):
         # Along the bottom edge: the ball rides near the top of the screen.
@@ -596,7 +592,7 @@ def hud(n):
                    ui("Goal", [rect((0.5, 0), None, (0.5, 0.5), (0, -10), (76, 76)),
                                image("sprites/ui/goal_badge.svg")]),
                    ui("Marker", [rect((0.5, 1), None, (0.5, 0.5), (0, 0), (92, 92)),
-                                 image("sprites/balls/ball_normal.svg", preserveAspect=True)])])
+                                 image(facts.skin_sprite(facts.SKINS[0]), preserveAspect=True)])])
     return ui("HUD", [stretch()], [
         ui("Coin Icon", [rect((0, 1), None, (0, 1), (36, -36), (96, 96)), image("sprites/ui/icons/icon_coin.svg")]),
         ui("Score", [rect((0, 1), None, (0, 1), (140, -30), (420, 110)), text("0", 80, look["ink"], align="MiddleLeft")]),
@@ -797,7 +793,7 @@ def level_scene(lv):
         "name": "Ball", "tag": "Player", "position": list(BALL_START), "components": [
             {"type": "Rigidbody", "bodyType": "Dynamic", "mass": 1.5, "fixedRotation": True, "continuous": True},
             {"type": "CircleCollider", "radius": BALL_R, "friction": 0.1},
-            sprite("sprites/balls/ball_normal.svg", order=10),
+            sprite(facts.skin_sprite(facts.SKINS[0]), order=10),
             {"type": "Player", "radiusMagnet": 1.6, "layerMagnet": 1 << COIN_LAYER, "playerSprite": "Player/Ball"},
             drop_streak_component(),
             {"type": "Animator", "enabled": False, "loop": True, "tracks": [

@@ -292,10 +292,10 @@ def workshop_screen():
         label("Title", "Workshop", (0, -110), (600, 110), 72, WHITE, TOP, bold=True),
         coin_counter("Coins", column_right(-150, -110), TOP, 60, 50),
         card("Ball Card", (0, -420), (980, 380), dark=True, anchor=TOP, children=[
-            node("Ball", [rect((-290, 0), (300, 300)), image("sprites/balls/ball_normal.svg",
+            node("Ball", [rect((-290, 0), (300, 300)), image(facts.skin_sprite(SKINS[0]),
                                                              raycast=False, aspect=True)]),
             label("Caption", "Your ball", (150, 110), (560, 60), 40, PERIWINKLE),
-            label("Ball Name", "Normal Ball", (150, 40), (560, 80), 60, WHITE, bold=True),
+            label("Ball Name", SKINS[0]["name"], (150, 40), (560, 80), 60, WHITE, bold=True),
             text_button("Change Ball", (150, -90), (440, 140), "Change Ball", 48,
                         shop("changeBallScreen"), sprite="button_green.svg", ink=WHITE,
                         main=True),
@@ -545,7 +545,7 @@ def skin_page():
     # anywhere on the page.
     return {"object": node("Skin Page", [rect((0, 0), (1480, 1640))], [
         label("Name", "Ball", (0, 640), (1100, 150), 110, WHITE, bold=True),
-        node("Picture", [rect((0, 170), (720, 720)), image("sprites/balls/ball_normal.svg",
+        node("Picture", [rect((0, 170), (720, 720)), image(facts.skin_sprite(SKINS[0]),
                                                            raycast=False, aspect=True)]),
         label("Ability", "Ability", (0, -300), (1100, 110), 70, COIN, bold=True),
         label("Description", "", (0, -520), (1000, 300), 58, SOFT_WHITE, wrap=True),

@@ -1,7 +1,8 @@
 """The facts the game and its tools share (tools/shared/facts.json), for the scene generators.
 
     sys.path.insert(0, <repo>/tools/shared); import facts
-    facts.SOUNDS, facts.SKINS, facts.BANDS, facts.band_of(n), facts.sound_table()
+    facts.SOUNDS, facts.SKINS, facts.BANDS, facts.band_of(n), facts.sound_table(),
+    facts.skin_sprite(skin), facts.skin_record(skin)
 """
 import json
 import os
@@ -32,8 +33,13 @@ def sound_table():
              "loop": s["loop"], "mixerGroup": s["group"]} for s in SOUNDS]
 
 
+def skin_sprite(skin):
+    """The sprite path of a skin's ball."""
+    return "sprites/balls/%s.svg" % skin["sprite"]
+
+
 def skin_record(skin):
     """A BallSkin record as scenes store it."""
-    return {"BallName": skin["name"], "BallImage": "sprites/balls/%s.svg" % skin["sprite"],
+    return {"BallName": skin["name"], "BallImage": skin_sprite(skin),
             "BallSpecialCapabilities": skin["ability"], "BallDescription": skin["description"],
             "CoinPrice": skin["price"]}

@@ -1,9 +1,9 @@
 #pragma once
 // Registering a component for scene files, as game code does it in the component's .cpp:
 //
-//   ENG_REGISTER_COMPONENT(Coin, [](auto& t) {
-//       t.field("value", &Coin::value);          // any type with a FieldCodec
-//       t.method("collect", &Coin::collect);     // void() or void(int), for button bindings
+//   ENG_REGISTER_COMPONENT(LevelPause, [](auto& t) {
+//       t.field("pausePanel", &LevelPause::pausePanel);  // any type with a FieldCodec
+//       t.method("pauseGame", &LevelPause::pauseGame);   // void() or void(int), for button bindings
 //   });
 //
 // ENG_REGISTER_STRUCT and ENG_REGISTER_ENUM do the same for records and enumerations kept in

@@ -1,6 +1,6 @@
 // The examples a designer copies from must work: every complete object example in
-// engine/scene/README.md loads as a scene, and the registration example in Reflect.h names
-// fields and operations its component really registers.
+// engine/scene/README.md loads as a scene, and the registration examples in the registry's
+// headers name fields and operations their component really registers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,24 +41,38 @@ TEST(DocExamples, EveryObjectExampleInTheSceneReadmeLoads) {
     EXPECT_GE(loaded, 2) << "the object and the template instance examples";
 }
 
-TEST(DocExamples, TheRegistrationExampleInReflectHNamesRealMembers) {
-    const std::string text = readText(kSource / "engine" / "scene" / "Reflect.h");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(text, m, std::regex("ENG_REGISTER_COMPONENT\\((\\w+), \\[\\]\\(auto& t\\) \\{")));
-    const eng::TypeInfo* info = eng::TypeRegistry::global().component(m[1]);
-    ASSERT_NE(info, nullptr) << m[1] << " is not a registered component";
-    const std::regex member("t\\.(field|method)\\(\"(\\w+)\"");
-    int named = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), member); it != std::sregex_iterator(); ++it) {
-        const std::string kind = (*it)[1], name = (*it)[2];
-        if (kind == "field") {
-            EXPECT_NE(info->field(name), nullptr) << info->name << " has no field " << name;
-        } else {
-            EXPECT_NE(info->method(name), nullptr) << info->name << " has no operation " << name;
+// The registration examples in the registry's headers: the component is registered, and each
+// t.field / t.method line of the example stands, as written, in a real registration (so the
+// member it names exists too, which the registry alone cannot tell).
+TEST(DocExamples, TheRegistrationExamplesNameRealMembers) {
+    std::string registrations;
+    for (const char* dir : {"engine", "game"}) {
+        for (const auto& f : fs::recursive_directory_iterator(kSource / dir)) {
+            if (f.path().extension() == ".cpp") registrations += readText(f.path());
         }
-        ++named;
     }
-    EXPECT_GE(named, 4);
+    for (const char* header : {"engine/scene/Reflect.h", "engine/reflect.h"}) {
+        SCOPED_TRACE(header);
+        const std::string text = readText(kSource / header);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(text, m, std::regex("ENG_REGISTER_COMPONENT\\((\\w+), \\[\\]\\(auto& t\\) \\{")));
+        const eng::TypeInfo* info = eng::TypeRegistry::global().component(m[1]);
+        ASSERT_NE(info, nullptr) << m[1] << " is not a registered component";
+        const std::regex member("t\\.(field|method)\\(\"(\\w+)\", &(\\w+)::(\\w+)\\);");
+        int named = 0;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), member); it != std::sregex_iterator(); ++it) {
+            const std::string kind = (*it)[1], name = (*it)[2];
+            if (kind == "field") {
+                EXPECT_NE(info->field(name), nullptr) << info->name << " has no field " << name;
+            } else {
+                EXPECT_NE(info->method(name), nullptr) << info->name << " has no operation " << name;
+            }
+            EXPECT_EQ((*it)[3], info->name);
+            EXPECT_NE(registrations.find(it->str()), std::string::npos) << "no registration reads " << it->str();
+            ++named;
+        }
+        EXPECT_GE(named, 2);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/ui.h"
 #include "game/services/AudioManager.h"
 #include "game/services/SavedProgress.h"
+#include "shared/Facts.h"
 
 ENG_REGISTER_COMPONENT(LevelMapPager, [](auto& t) {
     t.field("levelNodes", &LevelMapPager::levelNodes);
@@ -73,7 +74,7 @@ void LevelMapPager::showPage(int page) {
 }
 
 void LevelMapPager::lockedLevelTapped(int level) {
-    if (auto* audio = AudioManager::instance.get()) audio->Play("Button Click");
+    if (auto* audio = AudioManager::instance.get()) audio->Play(facts::sound::kButtonClick);
     if (!hintText) return;
     hintText->text = "Level " + std::to_string(level) + " is locked: win level " +
                      std::to_string(reached_) + " first";

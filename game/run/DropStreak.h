@@ -12,6 +12,7 @@
 
 #include "engine/core.h"
 #include "engine/scene.h"
+#include "shared/Facts.h"
 
 namespace eng {
 class Text;
@@ -22,7 +23,7 @@ class DropStreak : public eng::Component {
 public:
     eng::Ref<eng::Text> label;     // the streak label on the canvas; shown and hidden by this
     eng::TemplateRef burst;        // spawned at the ball for each drop from `burstFrom` on
-    std::string sound = "Drop Streak";
+    std::string sound = facts::sound::kDropStreak;
     int showFrom = 2;              // the label shows from this many drops in a row
     int burstFrom = 3;
     float pitchStep = 0.07f;       // pitch added per drop of the streak ...

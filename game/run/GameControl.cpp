@@ -233,7 +233,7 @@ void GameControl::showObject(const eng::ObjectHandle& object, bool shown) {
 
 void GameControl::coinCollect(eng::Vec2 coinPosition) {
     spawnEffect(coinParticle, coinPosition.x, coinPosition.y);
-    play("Coin Collect");
+    play(facts::sound::kCoinCollect);
 }
 
 void GameControl::createGroundParticle(float positionX, float positionY) {
@@ -242,22 +242,22 @@ void GameControl::createGroundParticle(float positionX, float positionY) {
 
 void GameControl::createMagnetParticle(eng::Vec2 magnetPosition) {
     spawnEffect(magnetParticle, magnetPosition.x, magnetPosition.y);
-    play("Power Up Collect");
+    play(facts::sound::kPowerUpCollect);
 }
 
 void GameControl::createLightningParticle(eng::Vec2 lightningPosition) {
     spawnEffect(lightningParticle, lightningPosition.x, lightningPosition.y);
-    play("Power Up Collect");
+    play(facts::sound::kPowerUpCollect);
 }
 
 void GameControl::createShieldParticle(eng::Vec2 shieldPosition) {
     spawnEffect(shieldParticle, shieldPosition.x, shieldPosition.y);
-    play("Power Up Collect");
+    play(facts::sound::kPowerUpCollect);
 }
 
 void GameControl::createIceSpikeBreakingParticle(eng::Vec2 iceSpikePosition) {
     spawnEffect(iceSpikeBreakingParticle, iceSpikePosition.x, iceSpikePosition.y);
-    play("Ice Breaking");
+    play(facts::sound::kIceBreaking);
 }
 
 void GameControl::setGamePause(bool pause) {
@@ -454,7 +454,7 @@ void GameControl::playerDead(eng::Vec2 playerPosition) {
     bankScore();
     gameOver = true;
     spawnEffect(deadParticle, playerPosition.x, playerPosition.y);
-    play("Player Death");
+    play(facts::sound::kPlayerDeath);
     showObject(playerParent, false);
     showObject(defeatScreen, true);
     if (TimeRevived >= 1.0f) showObject(watchVideoButton, false);
@@ -498,7 +498,7 @@ void GameControl::playerWin(float /*positionX*/, float /*positionY*/) {
     bankScore();
     gameWin = true;
     if (auto* input = world().service<eng::Input>()) touchHeldSinceWin_ = input->touchCount() > 0;
-    play("Win Sound");
+    play(facts::sound::kWinSound);
     showObject(winScreen, true);
 }
 
@@ -522,7 +522,7 @@ int GameControl::nextSceneAfter(int sceneIndex) const {
 }
 
 void GameControl::loadActiveScene() {
-    play("Button Click");
+    play(facts::sound::kButtonClick);
     if (world().gameplayRandom().value() < 0.5f && AdsManager::instance) {
         AdsManager::instance->DisplayInterstitialAD(tryagainid);
     }
@@ -531,7 +531,7 @@ void GameControl::loadActiveScene() {
 }
 
 void GameControl::returnToMainMenu() {
-    play("Button Click");
+    play(facts::sound::kButtonClick);
     leavingForMenu_ = true;
     fadeOutInProgress = false;
     startRoutine(LoadAsynchronously(0));

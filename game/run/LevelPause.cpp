@@ -5,6 +5,7 @@
 #include "engine/render.h"
 #include "game/run/GameControl.h"
 #include "game/services/AudioManager.h"
+#include "shared/Facts.h"
 
 ENG_REGISTER_COMPONENT(LevelPause, [](auto& t) {
     t.field("pausePanel", &LevelPause::pausePanel);
@@ -53,7 +54,7 @@ void LevelPause::pauseGame() {
     setTimeStopped(true);
     show(pausePanel, true);
     show(pauseButton, false);
-    if (AudioManager::instance) AudioManager::instance->Play("Button Click");
+    if (AudioManager::instance) AudioManager::instance->Play(facts::sound::kButtonClick);
 }
 
 void LevelPause::resumeGame() {
@@ -61,7 +62,7 @@ void LevelPause::resumeGame() {
     paused_ = false;
     setTimeStopped(false);
     show(pausePanel, false);
-    if (AudioManager::instance) AudioManager::instance->Play("Button Click");
+    if (AudioManager::instance) AudioManager::instance->Play(facts::sound::kButtonClick);
 }
 
 void LevelPause::restartLevel() {

@@ -13,6 +13,7 @@
 #include "game/services/AudioManager.h"
 #include "game/services/ChosenBall.h"
 #include "game/services/SavedProgress.h"
+#include "shared/Facts.h"
 
 ENG_REGISTER_COMPONENT(Player, [](auto& t) {
     t.field("toVel", &Player::toVel);
@@ -158,7 +159,7 @@ void Player::onCollisionStart(const eng::Collision& collision) {
         const double above = static_cast<double>(pos.y - other->transform().position().y);
         if (above >= kBounceMinHeight) {
             body->addForce(eng::Vec2{0.0f, kBounceForce});
-            if (AudioManager::instance) AudioManager::instance->Play("Bounce");
+            if (AudioManager::instance) AudioManager::instance->Play(facts::sound::kBounce);
         }
     }
     if (other->tag == "Finish_Ground") {

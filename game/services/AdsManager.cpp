@@ -71,7 +71,7 @@ void AdsManager::DisplayInterstitialAD(std::string interstitialAdsID) {
 }
 
 void AdsManager::ShowRewardedVideo() {
-    if (AudioManager::instance) AudioManager::instance->Play("Button Click");
+    if (AudioManager::instance) AudioManager::instance->Play(facts::sound::kButtonClick);
     eng::AdService* ads = service();
     if (ads && ads->isReady(myPlacementId)) {
         ads->show(myPlacementId);

@@ -71,6 +71,12 @@ def main():
     w("    float volumeVariance;")
     w("    float pitchVariance;")
     w("};")
+    w("// The names the game plays the sounds by: renaming one in facts.json stops the build at")
+    w("// every place that plays it, instead of leaving it silent.")
+    w("namespace sound {")
+    for s in sounds:
+        w("inline constexpr const char* k%s = %s;" % (ident(s["name"]), cstr(s["name"])))
+    w("}  // namespace sound")
     w("inline constexpr std::array<Sound, %d> kSounds = {{" % len(sounds))
     for s in sounds:
         w("    {%s, %sf, %s, %s, %sf, %sf}," % (cstr(s["name"]), repr(float(s["volume"])), "true" if s["loop"] else "false",

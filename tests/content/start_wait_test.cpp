@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kLevels = 45;
+[[maybe_unused]] constexpr int kLevels = 45;
 constexpr long kWaitFrames = 60L * 120;  // two minutes at the headless 60 frames a second
 
 class NoTouch : public eng::InputBackend {
@@ -127,6 +127,11 @@ TEST_P(StartWait, TwoMinutesAtTheStartLeaveTheShaftWholeAndTheLevelPlayable) {
     EXPECT_GE(drops, 3) << "platforms dropped through in the first 30 s of play";
 }
 
+#ifdef DS_SANITIZE_LEVELS
+// The sanitizer build waits on a level of each kind (the list is in CMakeLists.txt).
+INSTANTIATE_TEST_SUITE_P(Levels, StartWait, ::testing::Values(DS_SANITIZE_LEVELS));
+#else
 INSTANTIATE_TEST_SUITE_P(Levels, StartWait, ::testing::Range(1, kLevels + 1));
+#endif
 
 }  // namespace

@@ -362,13 +362,18 @@ int twoCopyRounds() {
         const int n = std::atoi(env);
         if (n > 0) return n;
     }
+#ifdef DS_SANITIZED_BUILD
+    return 40;  // the sanitizer build: each round starts two copies that take a second each
+#else
     return 250;
+#endif
 }
 
 // Two copies of the game on one data folder at once, again and again, each killed at a random
 // moment: only one of them may write (the other refuses to start, naming the folder), and the
 // file holds every write either of them reported done (plus at most the one under way), so no
-// bank of either copy is lost. DS_TWO_COPY_KILLS sets the number of rounds (250 by default).
+// bank of either copy is lost. DS_TWO_COPY_KILLS sets the number of rounds (250 by default, 40
+// in the sanitizer build).
 TEST(SaveKill, TwoCopiesOnOneFolderLoseNoReportedWrite) {
     testsupport::ScratchDir scratch("ds-kill2");
     const fs::path data = scratch.path() / "data";

@@ -170,6 +170,7 @@ bool App::start(std::string& error) {
     }
     firstSceneMs_ = scenes.lastSwapMs();
     swapsSeen_ = scenes.swapCount();
+    switchFrames_.keepLog(!options_.frameLogFile.empty());
     lastTime_ = eng::monotonicSeconds();
     return true;
 }
@@ -229,11 +230,10 @@ bool App::step() {
 
     const double t0 = eng::monotonicSeconds();
     engine_->frame(delta);
-    frameMs_.add(static_cast<float>((eng::monotonicSeconds() - t0) * 1000.0));
-    if (engine_->scenes().swapCount() != swapsSeen_) {
-        swapsSeen_ = engine_->scenes().swapCount();
-        longestSwitchMs_ = std::max(longestSwitchMs_, engine_->scenes().lastSwapMs());
-    }
+    const double t1 = eng::monotonicSeconds();
+    frameMs_.add(static_cast<float>((t1 - t0) * 1000.0));
+    const bool swapped = engine_->scenes().swapCount() != swapsSeen_;
+    swapsSeen_ = engine_->scenes().swapCount();
     ++framesRun_;
     runWatch_.afterFrame(engine_->world());
 
@@ -243,9 +243,28 @@ bool App::step() {
     if (quitRequest_->requested) quit_ = true;
 
     const bool lastFrame = finishFrameLimits();
+    const eng::RenderSystem* rs = engine_->renderSystem();
+    const uint64_t spriteTextures = rs ? rs->spriteTexturesMade() : 0;
+    const uint64_t textLines = rs ? rs->textLinesMade() : 0;
     if (engine_->window() && (!options_.headless || lastFrame)) engine_->render();
     const double frameEnd = eng::monotonicSeconds();
     wholeFrameMs_.add(static_cast<float>((frameEnd - now) * 1000.0));
+    if (swapped) {
+        // Up to the new scene's first presented frame: the swap's frame draws the new scene.
+        const bool rendered = engine_->window() && (!options_.headless || lastFrame);
+        longestSwitchMs_ = std::max(longestSwitchMs_, rendered ? engine_->lastSwitchMs() : engine_->switchMsUntilNow());
+    }
+    FrameSample sample;
+    sample.frame = framesRun_ - 1;
+    sample.scene = engine_->world().sceneIndex();
+    sample.wholeMs = static_cast<float>((frameEnd - now) * 1000.0);
+    sample.updateMs = static_cast<float>((t1 - t0) * 1000.0);
+    sample.renderMs = static_cast<float>((frameEnd - t1) * 1000.0);
+    sample.spriteTextures = rs ? static_cast<int>(rs->spriteTexturesMade() - spriteTextures) : 0;
+    sample.textLines = rs ? static_cast<int>(rs->textLinesMade() - textLines) : 0;
+    sample.loading = engine_->scenes().pendingLoads() > 0;
+    sample.swapped = swapped;
+    switchFrames_.add(sample);
     if (startupMs_ < 0.0) {
         startupMs_ = (frameEnd - startEntry_) * 1000.0;
         execToFirstFrameMs_ = procstats::msSinceExec();
@@ -295,6 +314,10 @@ int App::run() {
             code = 1;
         }
     }
+    if (!options_.frameLogFile.empty() && !switchFrames_.writeLog(options_.frameLogFile, error)) {
+        std::fprintf(stderr, "dropshaft: --frame-log: %s\n", error.c_str());
+        code = 1;
+    }
     if (!options_.reportFile.empty() && !writeReport(options_.reportFile, error)) {
         std::fprintf(stderr, "dropshaft: report failed: %s\n", error.c_str());
         code = 1;
@@ -320,8 +343,25 @@ std::string App::reportJson() const {
     // counts the test's life too).
     j["execToFirstFrameMs"] = execToFirstFrameMs_ >= 0.0 ? nlohmann::json(execToFirstFrameMs_) : nlohmann::json(nullptr);
     // The longest scene change after the first scene: reading, building and swapping in a
-    // scene, without the fade around it (0 if the run stayed in its first scene).
+    // scene and presenting its first frame, without the fade around it (0 if the run stayed in
+    // its first scene).
     j["sceneSwitchMs"] = longestSwitchMs_;
+    // Frame by frame around each change (the first scene's start included): the longest
+    // frame, which frame it was, and what the renderer still made once the new scene showed.
+    nlohmann::json changes = nlohmann::json::array();
+    for (const SwitchFrames::Change& c : switchFrames_.changes()) {
+        changes.push_back({{"from", c.fromScene < 0 ? nlohmann::json(nullptr) : nlohmann::json(c.fromScene)},
+                           {"to", c.scene},
+                           {"firstFrame", c.firstFrame},
+                           {"swapFrame", c.swapFrame},
+                           {"frames", c.frames},
+                           {"longestFrameMs", c.longestMs},
+                           {"longestFrame", c.longestFrame},
+                           {"spriteTexturesAfterSwap", c.spriteTexturesAfter},
+                           {"textLinesAfterSwap", c.textLinesAfter},
+                           {"settled", c.settled}});
+    }
+    j["sceneChanges"] = changes;
     j["firstSceneMs"] = firstSceneMs_;
     j["peakResidentKb"] = procstats::peakResidentKb();
     if (auto* rs = engine_->renderSystem()) {

@@ -10,6 +10,7 @@
 #include "app/FrameTimes.h"
 #include "app/GameReport.h"
 #include "app/Options.h"
+#include "app/SwitchFrames.h"
 #include "engine/runtime.h"
 
 namespace eng {
@@ -71,11 +72,12 @@ private:
     RunWatch runWatch_;        // platforms in view and drops, for the report
     FrameTimes frameMs_;       // update + physics time of each frame
     FrameTimes wholeFrameMs_;  // events, update, render and present (no frame-cap sleep)
+    SwitchFrames switchFrames_;  // frame by frame around each scene change
     double startEntry_ = 0.0;     // monotonic seconds when start() was entered
     double execToFirstFrameMs_ = -1.0;  // exec of the process to the end of the first frame
     double startupMs_ = -1.0;     // start() entry to the end of the first frame
     double firstSceneMs_ = 0.0;   // building and swapping in the first scene
-    double longestSwitchMs_ = 0.0;  // the longest scene change after the first scene
+    double longestSwitchMs_ = 0.0;  // the longest scene change after the first scene, to its first present
     uint64_t swapsSeen_ = 0;
     long framesRun_ = 0;
     bool suspended_ = false;

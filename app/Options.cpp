@@ -32,6 +32,8 @@ std::string usage() {
            "  --input FILE      drive the pointer from an input script\n"
            "  --record FILE     record the live input as an input script\n"
            "  --report FILE     write a JSON report at exit\n"
+           "  --frame-log FILE  write every frame's times (whole, update, render) and what\n"
+           "                    the renderer made in it, as a tab-separated table, at exit\n"
            "  --screenshot FILE write a PNG of the last frame\n"
            "  --screen WxH      window or offscreen size in pixels (default 540x960)\n"
            "  --ads MODE        advertising stand-in, comma-separated: one of normal, never,\n"
@@ -128,6 +130,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.recordFile)) return r;
         } else if (a == "--report") {
             if (!value(o.reportFile)) return r;
+        } else if (a == "--frame-log") {
+            if (!value(o.frameLogFile)) return r;
         } else if (a == "--screenshot") {
             if (!value(o.screenshotFile)) return r;
         } else if (a == "--assets") {
@@ -257,15 +261,18 @@ std::string checkOptionPaths(const Options& o) {
     }
     for (auto [option, file] : {std::pair<const char*, const std::string*>{"--record", &o.recordFile},
                                 {"--report", &o.reportFile},
+                                {"--frame-log", &o.frameLogFile},
                                 {"--screenshot", &o.screenshotFile}}) {
         std::string problem = checkOutputFile(option, *file);
         if (!problem.empty()) return problem;
     }
-    const bool writes = !o.recordFile.empty() || !o.reportFile.empty() || !o.screenshotFile.empty();
+    const bool writes = !o.recordFile.empty() || !o.reportFile.empty() || !o.screenshotFile.empty() ||
+                        !o.frameLogFile.empty();
     const std::string dataDir =
         !o.dataDir.empty() || !writes ? o.dataDir : eng::userDataFolder("DropShaft", "dropshaft");
     const std::pair<const char*, const std::string*> outputs[] = {
-        {"--record", &o.recordFile}, {"--report", &o.reportFile}, {"--screenshot", &o.screenshotFile}};
+        {"--record", &o.recordFile}, {"--report", &o.reportFile}, {"--frame-log", &o.frameLogFile},
+        {"--screenshot", &o.screenshotFile}};
     for (size_t i = 0; i < std::size(outputs); ++i) {
         const auto [option, file] = outputs[i];
         std::string problem = checkOutputIsNotKept(option, *file, dataDir);

@@ -16,6 +16,7 @@ struct Options {
     std::string inputScript;    // --input FILE: drive the pointer from a recorded script
     std::string recordFile;     // --record FILE: record live input in the same format
     std::string reportFile;     // --report FILE: JSON report written at exit
+    std::string frameLogFile;   // --frame-log FILE: every frame's times, as a table, at exit
     std::string screenshotFile; // --screenshot FILE: PNG of the last frame
     std::string adsMode;        // --ads MODE: behaviour of the local advertising stand-in
     int screenWidth = 540;      // --screen WxH: window / offscreen size in pixels

@@ -56,6 +56,7 @@ std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& 
         constexpr bool threads = true;
 #endif
         e->window_->renderer().sprites().setBackgroundRasterising(threads && !config.headless);
+        if (!config.headless) e->window_->renderer().warmUp();
     } else {
         e->headlessScreen_ = std::make_unique<Screen>();
         e->headlessScreen_->setSize(config.screenWidth, config.screenHeight);
@@ -103,6 +104,23 @@ std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& 
     e->physics_->install(w);
 
     e->scenes_ = std::make_unique<SceneManager>(w, config.assetRoot.empty() ? defaultAssetRoot() : config.assetRoot);
+    if (e->renderSystem_) {
+        // A scene loaded in the background asks for its images while the loading screen still
+        // shows, and comes in once they are made, so its first frames make none. Only where
+        // images are made in the background: otherwise they are made in the frame that draws.
+        RenderSystem* rs = e->renderSystem_.get();
+        UiSystem* ui = e->ui_.get();
+        e->scenes_->setPreparer(
+            [rs, ui](const std::vector<SceneObject*>& roots) {
+                Renderer& r = rs->renderer();
+                if (!r.sprites().backgroundRasterising()) return;
+                r.setDryRun(true);
+                rs->prepare(roots);
+                ui->prepare(roots);
+                r.setDryRun(false);
+            },
+            [rs] { return rs->spritesPending(); });
+    }
 
     e->audio_ = config.headless ? AudioSystem::createRecording() : AudioSystem::createDevice();
     w.addSystem(e->audio_.get());
@@ -164,6 +182,14 @@ void Engine::render() {
     if (!renderSystem_) return;
     renderSystem_->render(*world_);
     window_->present();
+    if (scenes_->swapCount() != swapsPresented_) {
+        swapsPresented_ = scenes_->swapCount();
+        lastSwitchMs_ = switchMsUntilNow();
+    }
+}
+
+double Engine::switchMsUntilNow() const {
+    return scenes_->lastSwapMs() + (SceneManager::steadyNowMs() - scenes_->lastSwapEndMs());
 }
 
 bool Engine::saveScreenshot(const std::string& path, std::string& error) {

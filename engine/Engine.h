@@ -71,6 +71,13 @@ public:
     void frame(float delta);
     // Draws the frame and presents it; nothing when not rendering.
     void render();
+    // Milliseconds of the last scene swapped in (the first scene too), up to the first frame of
+    // it that render() presented: the scene manager's reading, building and swapping
+    // (SceneManager::lastSwapMs) plus the rest of the swap's frame, its drawing and
+    // presenting. 0 until a swapped scene has been presented.
+    double lastSwitchMs() const { return lastSwitchMs_; }
+    // The same up to now, for a caller that does not render.
+    double switchMsUntilNow() const;
     bool saveScreenshot(const std::string& path, std::string& error);
 
 private:
@@ -91,6 +98,8 @@ private:
     std::unique_ptr<PrefStore> settings_;
     std::unique_ptr<LocalAdService> ads_;
     std::unique_ptr<AdOverlay> adOverlay_;
+    uint64_t swapsPresented_ = 0;
+    double lastSwitchMs_ = 0.0;
 };
 
 }  // namespace eng

@@ -55,6 +55,8 @@ void World::adoptRoot(std::unique_ptr<SceneObject> object) {
     roots_.push_back(std::move(object));
 }
 
+void World::lend(SceneObject& object, bool lent) { object.setWorldRecursive(lent ? this : nullptr); }
+
 void World::keepAcrossScenes(SceneObject& object) {
     if (object.parent()) object.setParent(nullptr, true);
     object.keptAcrossScenes_ = true;

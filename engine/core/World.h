@@ -53,6 +53,10 @@ public:
     }
     // Keeps a root object alive when the scene is replaced.
     void keepAcrossScenes(SceneObject& object);
+    // Lets a tree built for a scene that is not in yet find this world's services (the
+    // screen) while it is looked at, nothing more: no component is created, nothing of it
+    // runs. lend(o, false) takes it back.
+    void lend(SceneObject& object, bool lent);
 
     size_t rootCount() const { return roots_.size(); }
     SceneObject* root(size_t i) const { return roots_[i].get(); }

@@ -78,6 +78,15 @@ Vec3 Camera::worldToScreen(Vec3 w) const {
     return {(w.x - p.x) * ppu + screenWidth() * 0.5f, (w.y - p.y) * ppu + screenHeight() * 0.5f, w.z - p.z};
 }
 
+Camera* Camera::mainAmong(const std::vector<SceneObject*>& roots) {
+    for (bool wantTag : {true, false}) {
+        for (SceneObject* r : roots) {
+            if (Camera* c = findCamera(*r, wantTag)) return c;
+        }
+    }
+    return nullptr;
+}
+
 Camera* Camera::main(World& world) {
     for (size_t i = 0; i < world.rootCount(); ++i) {
         if (Camera* c = findCamera(*world.root(i), true)) return c;

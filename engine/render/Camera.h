@@ -11,6 +11,8 @@
 // the background layer (see RenderSystem). The conversions keep the screen's pixels (the column
 // is centred, so the screen's centre is the camera's), and column() tells where the column's
 // edges lie, so whatever must stay inside the visible world (walls, spawns) measures those.
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/render/Rect.h"
@@ -43,6 +45,8 @@ public:
 
     // The main camera: the first active camera tagged "MainCamera", else the first active one.
     static Camera* main(World& world);
+    // The same among these roots (a scene built but not swapped in yet).
+    static Camera* mainAmong(const std::vector<SceneObject*>& roots);
 
     // Screen size used when the world has no Screen service.
     static constexpr int kDefaultScreenWidth = 540;

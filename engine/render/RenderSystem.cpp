@@ -7,6 +7,7 @@
 #include "engine/render/DebugDraw.h"
 #include "engine/render/Renderable.h"
 #include "engine/render/SpriteCache.h"
+#include "engine/render/TextRenderer.h"
 
 namespace eng {
 
@@ -15,12 +16,13 @@ namespace {
 // Cached rasterisations nobody holds are dropped after this many frames.
 constexpr uint64_t kSpriteKeepFrames = 600;
 
-void gatherRecursive(SceneObject& o, std::vector<Renderable*>& out) {
-    if (!o.activeSelf() || o.isDestroyed()) return;
+// hiddenToo: inactive objects as well (getting a scene ready).
+void gatherRecursive(SceneObject& o, std::vector<Renderable*>& out, bool hiddenToo = false) {
+    if ((!o.activeSelf() && !hiddenToo) || o.isDestroyed()) return;
     for (size_t i = 0; i < o.componentCount(); ++i) {
         if (auto* r = dynamic_cast<Renderable*>(o.component(i)); r && r->enabled()) out.push_back(r);
     }
-    for (size_t i = 0; i < o.childCount(); ++i) gatherRecursive(*o.child(i), out);
+    for (size_t i = 0; i < o.childCount(); ++i) gatherRecursive(*o.child(i), out, hiddenToo);
 }
 
 }  // namespace
@@ -51,6 +53,10 @@ void RenderSystem::removeOverlay(int id) {
 void RenderSystem::gather(World& world) {
     found_.clear();
     for (size_t i = 0; i < world.rootCount(); ++i) gatherRecursive(*world.root(i), found_);
+    sortItems();
+}
+
+void RenderSystem::sortItems() {
     items_.clear();
     int seq = 0;
     for (Renderable* r : found_) {
@@ -67,18 +73,13 @@ void RenderSystem::gather(World& world) {
 }
 
 void RenderSystem::render(World& world) {
+    // Textures of what finished rasterising, within this frame's budget, before anything asks.
+    renderer_.sprites().upload(SpriteCache::kUploadBudgetMs);
     Camera* cam = Camera::main(world);
     renderer_.beginFrame(cam ? cam->backgroundColor : fallbackBackground);
     int drawn = 0;
     if (cam) {
-        WorldView view;
-        view.camera = cam;
-        view.cameraPosition = cam->transform().position().xy();
-        view.screenSize = renderer_.size();
-        const float half = cam->orthographicSize > 1e-6f ? cam->orthographicSize : 1e-6f;
-        view.pixelsPerUnit = view.screenSize.y / (2.0f * half);
-        view.renderer = &renderer_;
-        view.sprites = &renderer_.sprites();
+        const WorldView view = viewOf(*cam);
         pixelsPerUnit_ = view.pixelsPerUnit;
         gather(world);
         const Rect column = cam->column();
@@ -115,6 +116,43 @@ void RenderSystem::render(World& world) {
     renderer_.sprites().trim(kSpriteKeepFrames);
 }
 
+WorldView RenderSystem::viewOf(const Camera& cam) {
+    WorldView view;
+    view.camera = &cam;
+    view.cameraPosition = cam.transform().position().xy();
+    view.screenSize = renderer_.size();
+    const float half = cam.orthographicSize > 1e-6f ? cam.orthographicSize : 1e-6f;
+    view.pixelsPerUnit = view.screenSize.y / (2.0f * half);
+    view.renderer = &renderer_;
+    view.sprites = &renderer_.sprites();
+    return view;
+}
+
+void RenderSystem::prepare(const std::vector<SceneObject*>& roots) {
+    Camera* cam = Camera::mainAmong(roots);
+    if (!cam) return;
+    const WorldView view = viewOf(*cam);
+    found_.clear();
+    for (SceneObject* r : roots) gatherRecursive(*r, found_, true);
+    sortItems();
+    const Rect column = cam->column();
+    if (column.width + 0.5f < view.screenSize.x) {
+        // The background layer is also drawn enlarged beside the play column (see render()).
+        WorldView wide = view;
+        wide.pixelsPerUnit = view.pixelsPerUnit * view.screenSize.x / column.width;
+        for (const Item& it : items_) {
+            if (it.layer <= static_cast<int>(SortingLayer::Background)) it.renderable->prepare(wide);
+        }
+    }
+    for (const Item& it : items_) it.renderable->prepare(view);
+    found_.clear();
+    items_.clear();
+}
+
 bool RenderSystem::spritesPending() const { return renderer_.sprites().pending(); }
+
+uint64_t RenderSystem::spriteTexturesMade() const { return renderer_.sprites().loads(); }
+
+uint64_t RenderSystem::textLinesMade() const { return renderer_.text().texturesMade(); }
 
 }  // namespace eng

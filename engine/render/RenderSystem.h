@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Renderable.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
 
+class Camera;
 class Renderable;
+class SceneObject;
 class World;
 
 class RenderSystem {
@@ -30,9 +33,17 @@ public:
     void removeOverlay(int id);
 
     Renderer& renderer() { return renderer_; }
+    // Gets the images of a scene built but not swapped in ready (in the background, in a
+    // window), for the view its own main camera will give: what its world sprites, hidden ones
+    // included, will ask for through the cache. Draws nothing. The roots must be lent to the
+    // world (World::lend).
+    void prepare(const std::vector<SceneObject*>& roots);
     // Sprites still being rasterised in the background (a window only): what was drawn last
     // frame is not all on screen yet.
     bool spritesPending() const;
+    // Sprite textures (rasterised images) and text line textures made so far.
+    uint64_t spriteTexturesMade() const;
+    uint64_t textLinesMade() const;
     // Counts of the last rendered frame.
     const RenderStats& stats() const { return renderer_.stats(); }
     // World sprite density of the last frame (screen pixels per world unit).
@@ -55,6 +66,8 @@ private:
         int sequence;
     };
     void gather(World& world);
+    void sortItems();
+    WorldView viewOf(const Camera& cam);
 
     Renderer& renderer_;
     std::vector<Overlay> overlays_;

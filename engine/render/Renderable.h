@@ -41,6 +41,9 @@ public:
 
     // Draws through the view. Returns the number of sprites/particles drawn (for the stats).
     virtual int draw(const WorldView& view) = 0;
+    // Asks the view's sprite cache for what draw() would use through this view, drawing
+    // nothing and changing nothing of its own: a scene not yet shown gets its images ready.
+    virtual void prepare(const WorldView& view) { (void)view; }
     // The texture the draw will mostly use (lets the sorter keep equal keys of one texture
     // together so they batch). Null if unknown.
     virtual const void* batchKey() const { return nullptr; }

@@ -78,6 +78,31 @@ void Renderer::beginFrame(Color clearColor) {
     clear(clearColor);
 }
 
+void Renderer::warmUp() {
+    const uint32_t white[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0x80ffffffu};
+    auto linear = createTexture(2, 2, white);
+    auto nearest = createTexture(2, 2, white);
+    if (nearest) SDL_SetTextureScaleMode(static_cast<SDL_Texture*>(nearest->native()), SDL_ScaleModeNearest);
+    beginFrame(Color::black());
+    const Vec2 full = size();
+    fillRect({0.0f, 0.0f, full.x, full.y}, Color{0.0f, 0.0f, 0.0f, 0.5f});
+    Quad q;
+    q.pivot = {0.0f, 0.0f};
+    q.size = full;
+    q.color = Color{1.0f, 1.0f, 1.0f, 0.5f};
+    for (const auto& t : {linear, nearest}) {
+        if (t) drawTexture(*t, {}, q);
+    }
+    q.rotation = 30.0f;
+    if (linear) drawTexture(*linear, {}, q);
+    flush();
+    uint32_t pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(sdl(native_), &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    clear(Color::black());
+    stats_ = {};
+}
+
 void Renderer::endFrame() {
     flush();
     clips_.clear();
@@ -204,6 +229,7 @@ void Renderer::switchTexture(const Texture* texture) {
 }
 
 void Renderer::queueQuad(const Texture* texture, const Vec2 corners[4], const Vec2 uv[4], Color color) {
+    if (dryRun_) return;
     switchTexture(texture);
     const int base = static_cast<int>(vertices_.size());
     const uint8_t r = toByte(color.r), g = toByte(color.g), b = toByte(color.b), a = toByte(color.a);
@@ -216,6 +242,7 @@ void Renderer::queueQuad(const Texture* texture, const Vec2 corners[4], const Ve
 }
 
 void Renderer::queueTriangle(const Vec2& p0, const Vec2& p1, const Vec2& p2, Color color) {
+    if (dryRun_) return;
     switchTexture(nullptr);
     const int base = static_cast<int>(vertices_.size());
     const uint8_t r = toByte(color.r), g = toByte(color.g), b = toByte(color.b), a = toByte(color.a);
@@ -413,6 +440,9 @@ void Renderer::fillTriangles(const Vec2* points, size_t count, Color color) {
 }
 
 void Renderer::drawText(std::string_view text, const Rect& box, const TextStyle& style) {
+    // Text lines are quick to make and expire within frames when many go unused, so a dry run
+    // leaves them to the frame that draws them.
+    if (dryRun_) return;
     text_->draw(text, box, style);
 }
 
@@ -517,6 +547,35 @@ std::shared_ptr<Texture> Renderer::textureFromImage(void* image, const std::stri
     tex->label = path;
     return tex;
 }
+
+std::shared_ptr<Texture> Renderer::emptyTextureFor(void* image, const std::string& path, std::string& error,
+                                                   bool nearest) {
+    auto* surface = static_cast<SDL_Surface*>(image);
+    SDL_Texture* t = SDL_CreateTexture(sdl(native_), surface->format->format, SDL_TEXTUREACCESS_STATIC, surface->w,
+                                       surface->h);
+    if (!t) {
+        error = "cannot make a texture of '" + path + "': " + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    auto tex = std::make_shared<Texture>(t, surface->w, surface->h, alive_);
+    tex->label = path;
+    return tex;
+}
+
+void Renderer::uploadImageRows(Texture& texture, void* image, int firstRow, int rows) {
+    auto* surface = static_cast<SDL_Surface*>(image);
+    if (!texture.native() || rows <= 0) return;
+    const SDL_Rect band{0, firstRow, surface->w, rows};
+    SDL_LockSurface(surface);
+    SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.native()), &band,
+                      static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(firstRow) * surface->pitch,
+                      surface->pitch);
+    SDL_UnlockSurface(surface);
+}
+
+int Renderer::imageHeight(void* image) { return image ? static_cast<SDL_Surface*>(image)->h : 0; }
 
 bool Renderer::readPixels(std::vector<uint32_t>& rgba, int& w, int& h) {
     flush();

@@ -56,6 +56,16 @@ public:
     int height() const;
     Vec2 size() const { return {static_cast<float>(width()), static_cast<float>(height())}; }
 
+    // Draws once with every kind of draw the game uses (filled, textured with linear and with
+    // nearest sampling, blended) and waits for the result, then clears: a graphics driver
+    // builds its drawing code on first use, which would otherwise land in the first frame.
+    void warmUp();
+
+    // While set, draws queue nothing and reach no pixel, but still ask for the sprite textures
+    // they would draw with (text is skipped): for getting a scene ready before it shows.
+    void setDryRun(bool dry) { dryRun_ = dry; }
+    bool dryRun() const { return dryRun_; }
+
     // --- Frame ---
     void beginFrame(Color clearColor);  // resets the stats, clears the target
     void endFrame();                    // flushes the queue; stats() then holds this frame's counts
@@ -80,6 +90,13 @@ public:
     std::shared_ptr<Texture> textureFromImage(void* surface, const std::string& path, std::string& error,
                                               bool nearest);
     static void freeImage(void* surface);
+    // textureFromImage a band of rows at a time, so a big image need not be sent in one frame:
+    // an empty texture of the image's size (null with error set; the image stays the caller's),
+    // then rows [firstRow, firstRow + rows) of the image copied into it.
+    std::shared_ptr<Texture> emptyTextureFor(void* surface, const std::string& path, std::string& error,
+                                             bool nearest);
+    static void uploadImageRows(Texture& texture, void* surface, int firstRow, int rows);
+    static int imageHeight(void* surface);
     SpriteCache& sprites() { return *sprites_; }
     TextRenderer& text() { return *text_; }
 
@@ -148,6 +165,7 @@ private:
     RenderStats lastStats_;
     float outHeight_ = 0.0f;  // target height, for the flip to SDL's top-left origin
     bool blitQuads_ = false;  // the software renderer: quads as blits, not triangles
+    bool dryRun_ = false;
 };
 
 }  // namespace eng

@@ -22,6 +22,11 @@ bool isSvg(const std::string& path) {
 // Larger textures than this are not worth their memory on a phone-sized screen.
 constexpr int kMaxSide = 4096;
 
+double nowMs() {
+    using Clock = std::chrono::steady_clock;
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
 
 SpriteCache::SpriteCache(Renderer& renderer) : renderer_(renderer) {}
@@ -29,13 +34,64 @@ SpriteCache::~SpriteCache() { dropJobs(); }
 
 void SpriteCache::dropJobs() {
     for (auto& [key, job] : jobs_) {
-        Renderer::freeImage(job.image.get());
+        Renderer::freeImage(job.done ? job.done : job.image.get());
     }
     jobs_.clear();
 }
 
+bool SpriteCache::advance(const std::string& key, Job& job, double until) {
+    if (!job.done) {
+        if (!job.image.valid() || job.image.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return false;
+        }
+        job.done = job.image.get();
+        if (!job.done) {
+            failed_[job.path] = true;
+            logWarning("sprite: " + *job.error);
+            return true;
+        }
+        std::string error;
+        job.texture = renderer_.emptyTextureFor(job.done, job.path, error, job.nearest);
+        if (!job.texture) {
+            Renderer::freeImage(job.done);
+            job.done = nullptr;
+            failed_[job.path] = true;
+            logWarning("sprite: " + error);
+            return true;
+        }
+    }
+    const int height = Renderer::imageHeight(job.done);
+    do {
+        const int rows = std::min(kUploadRows, height - job.row);
+        Renderer::uploadImageRows(*job.texture, job.done, job.row, rows);
+        job.row += rows;
+    } while (job.row < height && nowMs() < until);
+    if (job.row < height) return false;
+    Renderer::freeImage(job.done);
+    job.done = nullptr;
+    ++loads_;
+    entries_.insert_or_assign(key, Entry{std::move(job.texture), frame_});
+    return true;
+}
+
+void SpriteCache::upload(double budgetMs) {
+    if (jobs_.empty()) return;
+    const double until = nowMs() + budgetMs;
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+        if (advance(it->first, it->second, until)) {
+            it = jobs_.erase(it);
+        } else {
+            ++it;
+        }
+        if (nowMs() >= until) break;
+    }
+}
+
 void SpriteCache::finishPending() {
-    for (auto& [key, job] : jobs_) job.image.wait();
+    for (auto& [key, job] : jobs_) {
+        if (job.image.valid()) job.image.wait();
+    }
+    while (!jobs_.empty()) upload(1e9);
 }
 
 Sprite SpriteCache::get(const SpriteRef& ref, int pixelWidth, int pixelHeight) {
@@ -72,20 +128,8 @@ Sprite SpriteCache::lookup(const SpriteRef& ref, int pixelWidth, int pixelHeight
                 return Renderer::rasteriseImage(path, w, h, *error);
             });
             jobs_.emplace(key_, std::move(j));
-            return sprite;
         }
-        if (job->second.image.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return sprite;
-        void* image = job->second.image.get();
-        std::string error = *job->second.error;
-        auto tex = image ? renderer_.textureFromImage(image, ref.path, error, job->second.nearest) : nullptr;
-        jobs_.erase(job);
-        if (!tex) {
-            failed_[ref.path] = true;
-            logWarning("sprite: " + error);
-            return sprite;
-        }
-        ++loads_;
-        it = entries_.emplace(key_, Entry{std::move(tex), frame_}).first;
+        return sprite;  // upload() makes its texture once it is rasterised
     }
     if (it == entries_.end()) {
         std::string error;

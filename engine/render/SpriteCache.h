@@ -37,11 +37,20 @@ public:
 
     // With background rasterising on (a window that shows frames), an SVG not cached yet is
     // rasterised on a thread of its own: get() returns an invalid Sprite (nothing is drawn) until
-    // it is done, and a later get() makes its texture. pending() says whether any is under way,
-    // so a scene can stay behind its fade until everything it draws is ready.
+    // it is done and its texture is made. Textures are made by upload(), once a frame, a band of
+    // rows at a time within a time budget, so a big image is spread over a few frames instead of
+    // stalling one. pending() says whether any is under way, so a scene can wait behind its
+    // loading screen or its fade until everything it draws is ready.
     void setBackgroundRasterising(bool on) { background_ = on; }
+    bool backgroundRasterising() const { return background_; }
     bool pending() const { return !jobs_.empty(); }
-    // Waits for the rasterisations under way (their textures are made by the next get()).
+    // The file could not be made into an image (logged once); a sprite that is only pending is not.
+    bool failed(const std::string& path) const { return failed_.count(path) > 0; }
+    // Makes textures of finished rasterisations for about budgetMs (at least one band of rows).
+    void upload(double budgetMs);
+    static constexpr double kUploadBudgetMs = 4.0;
+    static constexpr int kUploadRows = 64;  // rows sent at a time
+    // Waits for the rasterisations under way and makes all their textures.
     void finishPending();
 
     // Drops entries not used during the last `frames` calls of nextFrame().
@@ -67,7 +76,14 @@ private:
         std::shared_ptr<std::string> error;
         bool nearest = false;
         std::string path;
+        // Once rasterised: the image taken from the future and its texture, filled up to row.
+        void* done = nullptr;
+        std::shared_ptr<Texture> texture;
+        int row = 0;
     };
+    // Takes a rasterised image into its texture, a band at a time until `until` (steady-clock
+    // ms). True when the job is over (its texture is whole, or it failed).
+    bool advance(const std::string& key, Job& job, double until);
     std::unordered_map<std::string, Job> jobs_;
     bool background_ = false;
     std::string key_;  // reused for lookups, so a cache hit allocates nothing

@@ -74,6 +74,38 @@ Vec2 SpriteRenderer::boundsMax() const {
 
 const void* SpriteRenderer::batchKey() const { return resolved_.texture.get(); }
 
+bool SpriteRenderer::want(const WorldView& view, bool sizeChanged, Want& out) const {
+    if (sprite.empty() || sprite.naturalSize.x <= 0.0f || sprite.naturalSize.y <= 0.0f) return false;
+    const Vec2 scale = transform().lossyScale();
+    const Vec2 local = localSize();
+    const Vec2 px{local.x * scale.x * view.pixelsPerUnit, local.y * scale.y * view.pixelsPerUnit};
+    out.px = {std::fabs(px.x), std::fabs(px.y)};
+    if (out.px.x < 0.01f || out.px.y < 0.01f) return false;
+    // Texture pixels per design pixel: the on-screen size along the less stretched axis, so a
+    // slab stretched sideways is rasterised for its height and stretched along its length.
+    const float k = std::min(out.px.x / sprite.naturalSize.x, out.px.y / sprite.naturalSize.y);
+    // Drawn upright at a size that holds still and keeps the art's aspect: rasterised at
+    // that very size and drawn texel for texel. A size that animates snaps to steps of an
+    // eighth of an octave instead (about 9%), so it reuses the few textures it has.
+    out.w = int(std::lround(out.px.x));
+    out.h = int(std::lround(out.px.y));
+    const float ka = out.px.x / sprite.naturalSize.x, kb = out.px.y / sprite.naturalSize.y;
+    out.exact = !sizeChanged && sprite.border.empty() && std::fmod(transform().rotation(), 360.0f) == 0.0f &&
+                std::fabs(ka - kb) * std::max(sprite.naturalSize.x, sprite.naturalSize.y) < 0.75f &&
+                out.w <= 4096 && out.h <= 4096;
+    out.q = out.exact ? k : quantizeScale(k);
+    return true;
+}
+
+Sprite SpriteRenderer::ask(const WorldView& view, const Want& w) const {
+    return w.exact ? view.sprites->getExact(sprite, w.w, w.h) : view.sprites->getScaled(sprite, w.q);
+}
+
+void SpriteRenderer::prepare(const WorldView& view) {
+    Want w;
+    if (color.a > 0.0f && view.sprites && want(view, sizeChanged_, w)) ask(view, w);
+}
+
 int SpriteRenderer::draw(const WorldView& view) {
     if (sprite.empty() || color.a <= 0.0f) return 0;
     const Vec2 scale = transform().lossyScale();
@@ -88,31 +120,22 @@ int SpriteRenderer::draw(const WorldView& view) {
         return 0;
     }
 
-    // Texture pixels per design pixel: the on-screen size along the less stretched axis, so a
-    // slab stretched sideways is rasterised for its height and stretched along its length.
     bool exact = false;
     if (sprite.naturalSize.x > 0.0f && sprite.naturalSize.y > 0.0f) {
-        const float k = std::min(absPx.x / sprite.naturalSize.x, absPx.y / sprite.naturalSize.y);
         if (lastPx_.x >= 0.0f && (absPx.x != lastPx_.x || absPx.y != lastPx_.y)) sizeChanged_ = true;
         lastPx_ = absPx;
-        // Drawn upright at a size that holds still and keeps the art's aspect: rasterised at
-        // that very size and drawn texel for texel. A size that animates snaps to steps of an
-        // eighth of an octave instead (about 9%), so it reuses the few textures it has.
-        const int w = int(std::lround(absPx.x)), h = int(std::lround(absPx.y));
-        const float ka = absPx.x / sprite.naturalSize.x, kb = absPx.y / sprite.naturalSize.y;
-        exact = !sizeChanged_ && sprite.border.empty() && std::fmod(transform().rotation(), 360.0f) == 0.0f &&
-                std::fabs(ka - kb) * std::max(sprite.naturalSize.x, sprite.naturalSize.y) < 0.75f &&
-                w <= 4096 && h <= 4096;
-        const float q = exact ? k : quantizeScale(k);
-        if (!resolved_.valid() || q != resolvedScale_ || exact != resolvedExact_ || !(resolvedRef_ == sprite)) {
-            resolved_ = exact ? view.sprites->getExact(sprite, w, h) : view.sprites->getScaled(sprite, q);
+        Want w;
+        want(view, sizeChanged_, w);
+        exact = w.exact;
+        if (!resolved_.valid() || w.q != resolvedScale_ || exact != resolvedExact_ || !(resolvedRef_ == sprite)) {
+            resolved_ = ask(view, w);
             // The copy keeps its buffer from draw to draw; grown with room to spare, so a
             // pooled object that comes back with another sprite does not allocate each time.
             if (resolvedRef_.path.capacity() < sprite.path.size()) {
                 resolvedRef_.path.reserve(std::max<size_t>(2 * sprite.path.size(), 128));
             }
             resolvedRef_ = sprite;
-            resolvedScale_ = q;
+            resolvedScale_ = w.q;
             resolvedExact_ = exact;
         }
     }

@@ -46,9 +46,21 @@ public:
     void setTint(Color c) override { color = c; }
 
     int draw(const WorldView& view) override;
+    void prepare(const WorldView& view) override;
     const void* batchKey() const override;
 
 private:
+    // The texture size a draw through the view asks for: exact (rasterised at w x h, drawn
+    // texel for texel) or the scale q snapped to eighth-octave steps. False when nothing shows.
+    struct Want {
+        Vec2 px;  // on-screen size
+        bool exact = false;
+        int w = 0, h = 0;
+        float q = 0.0f;
+    };
+    bool want(const WorldView& view, bool sizeChanged, Want& out) const;
+    Sprite ask(const WorldView& view, const Want& w) const;
+
     Sprite resolved_;     // texture for the current density
     SpriteRef resolvedRef_;
     float resolvedScale_ = 0.0f;

@@ -40,6 +40,8 @@ private:
     float failedAt_ = 0.0f;
     std::string error_;
     double buildMs_ = 0.0;  // time spent building it so far, over all its frames
+    bool prepared_ = false;         // its scene was handed to the preparer
+    double allowedAtMs_ = -1.0;     // steady-clock ms when it was first seen allowed and ready
 };
 
 }  // namespace eng

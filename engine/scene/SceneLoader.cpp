@@ -116,6 +116,13 @@ float SceneLoader::fraction() const {
     return static_cast<float>(doneUnits) / static_cast<float>(total);
 }
 
+std::vector<SceneObject*> SceneLoader::roots() const {
+    std::vector<SceneObject*> out;
+    out.reserve(roots_.size());
+    for (const auto& r : roots_) out.push_back(r.get());
+    return out;
+}
+
 std::vector<std::unique_ptr<SceneObject>> SceneLoader::takeRoots() {
     if (!resolved_) return {};
     return std::move(roots_);

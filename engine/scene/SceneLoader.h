@@ -49,6 +49,8 @@ public:
     const std::string& sceneName() const { return sceneName_; }
     // The built roots (once done()); the loader keeps nothing.
     std::vector<std::unique_ptr<SceneObject>> takeRoots();
+    // The roots built so far, still the loader's.
+    std::vector<SceneObject*> roots() const;
 
 private:
     struct Pending {

@@ -8,11 +8,13 @@
 namespace eng {
 
 namespace {
-double nowMs() {
+double nowMs() { return SceneManager::steadyNowMs(); }
+}  // namespace
+
+double SceneManager::steadyNowMs() {
     using Clock = std::chrono::steady_clock;
     return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
 }
-}  // namespace
 
 SceneManager::SceneManager(World& world, std::string assetRoot)
     : world_(world), assetRoot_(std::move(assetRoot)), self_(std::make_shared<SceneManager*>(this)) {
@@ -69,7 +71,8 @@ void SceneManager::swapIn(const BuildListEntry& entry, std::vector<std::unique_p
     world_.loadScene(entry.index, entry.name, [&roots](World& w) {
         for (auto& r : roots) w.adopt(std::move(r));
     });
-    lastSwapMs_ = buildMs + (nowMs() - start);
+    lastSwapEndMs_ = nowMs();
+    lastSwapMs_ = buildMs + (lastSwapEndMs_ - start);
     ++swapCount_;
     if (lastSwapMs_ > longestSwapMs_) longestSwapMs_ = lastSwapMs_;
 }
@@ -162,6 +165,15 @@ void SceneManager::step(AsyncLoad& load) {
         if (ok && loader.done()) load.state_ = State::Ready;
     }
     load.buildMs_ += nowMs() - start;
+    if (ok && load.state_ == State::Ready && !load.prepared_) {
+        load.prepared_ = true;
+        if (prepare_) {
+            const std::vector<SceneObject*> roots = loader.roots();
+            for (SceneObject* r : roots) world_.lend(*r, true);
+            prepare_(roots);
+            for (SceneObject* r : roots) world_.lend(*r, false);
+        }
+    }
     if (!ok) {
         load.failedAt_ = load.progress();
         load.state_ = State::Failed;
@@ -188,6 +200,11 @@ void SceneManager::endFrame(World&) {
     for (const auto& load : loads) {
         if (load->isDone()) continue;
         step(*load);
+        if (load->ready() && load->allowSceneActivation && busy_ && busy_()) {
+            // Its images are still being made: wait, up to a limit, behind the loading screen.
+            if (load->allowedAtMs_ < 0.0) load->allowedAtMs_ = nowMs();
+            if (nowMs() - load->allowedAtMs_ < kMaxPrepareWaitMs) continue;
+        }
         if (load->ready() && load->allowSceneActivation) {
             cancelLoads(load.get());
             const BuildListEntry* e = buildList_.at(load->index_);

@@ -12,6 +12,7 @@
 // logged error and leave the current scene as it is. Objects kept across scenes
 // (World::keepAcrossScenes) survive every swap; the old scene's routines end with it.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,6 +64,19 @@ public:
     std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
     size_t pendingLoads() const { return loads_.size(); }
 
+    // Getting a background load's scene ready to show. Once it is built, `prepare` is called
+    // with its roots (lent to the world), in the frame it becomes ready, while the current
+    // scene and its loading screen still show (a renderer asks for the images it will draw).
+    // After that, while `busy` says so, the load waits even once allowed to activate, for at
+    // most kMaxPrepareWaitMs of wall time, so the new scene comes in with its images made.
+    // Without them (headless) a load comes in as soon as it may.
+    using PrepareFn = std::function<void(const std::vector<SceneObject*>& roots)>;
+    void setPreparer(PrepareFn prepare, std::function<bool()> busy) {
+        prepare_ = std::move(prepare);
+        busy_ = std::move(busy);
+    }
+    static constexpr double kMaxPrepareWaitMs = 2000.0;
+
     // How many objects a background load builds per frame (a test hook; at least 1).
     void setObjectsPerFrame(size_t n) { objectsPerFrame_ = n == 0 ? 1 : n; }
     size_t objectsPerFrame() const { return objectsPerFrame_; }
@@ -72,6 +86,10 @@ public:
     // counted. longestSwapMs() is the largest seen so far; both read 0 before the first swap.
     double lastSwapMs() const { return lastSwapMs_; }
     double longestSwapMs() const { return longestSwapMs_; }
+    // When the last swap ended, in milliseconds of the steady clock (its time since epoch), so
+    // the caller can add what follows up to the new scene's first presented frame.
+    double lastSwapEndMs() const { return lastSwapEndMs_; }
+    static double steadyNowMs();
     // Scene changes done so far.
     uint64_t swapCount() const { return swapCount_; }
 
@@ -92,9 +110,12 @@ private:
     std::string assetRoot_;
     BuildList buildList_;
     std::vector<std::shared_ptr<AsyncLoad>> loads_;
+    PrepareFn prepare_;
+    std::function<bool()> busy_;
     size_t objectsPerFrame_ = kDefaultObjectsPerFrame;
     double lastSwapMs_ = 0.0;
     double longestSwapMs_ = 0.0;
+    double lastSwapEndMs_ = 0.0;
     uint64_t swapCount_ = 0;
     // Lets a requested scene change outlive this manager safely.
     std::shared_ptr<SceneManager*> self_;

@@ -39,6 +39,8 @@ void UiRenderer::drawImage(const SpriteRef& ref, const Rect& rect, const Rect& u
     const Sprite sprite =
         renderer_.sprites().getScaled(ref, textureScaleFor(ref.naturalSize, rect));
     if (!sprite.valid()) {
+        // Still being rasterised (in a window): nothing yet, rather than a flash of its colour.
+        if (!renderer_.sprites().failed(ref.path)) return;
         // A missing image (already logged by the cache) shows as its colour, not as nothing.
         renderer_.fillRect({rect.x + uv.x * rect.width, rect.y + uv.y * rect.height,
                             uv.width * rect.width, uv.height * rect.height},

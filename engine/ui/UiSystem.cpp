@@ -34,18 +34,22 @@ void UiSystem::uninstall() {
 
 // ---------------------------------------------------------------- traversal
 
-void UiSystem::collectCanvasesIn(SceneObject& o) {
-    if (o.isDestroyed() || !o.activeSelf()) return;
+void UiSystem::collectCanvasesIn(SceneObject& o, bool hiddenToo) {
+    if (o.isDestroyed() || (!o.activeSelf() && !hiddenToo)) return;
     if (auto* c = o.getComponent<Canvas>(); c && c->enabled()) {
         canvases_.push_back(c);
         return;  // canvases inside it draw as part of it
     }
-    for (size_t i = 0; i < o.childCount(); ++i) collectCanvasesIn(*o.child(i));
+    for (size_t i = 0; i < o.childCount(); ++i) collectCanvasesIn(*o.child(i), hiddenToo);
 }
 
 void UiSystem::collectCanvases() {
     canvases_.clear();
     for (size_t i = 0; i < world_.rootCount(); ++i) collectCanvasesIn(*world_.root(i));
+    sortCanvases();
+}
+
+void UiSystem::sortCanvases() {
     // A stable insertion sort: canvases are few, and std::stable_sort takes a heap buffer.
     for (size_t i = 1; i < canvases_.size(); ++i) {
         Canvas* c = canvases_[i];
@@ -56,8 +60,8 @@ void UiSystem::collectCanvases() {
 }
 
 void UiSystem::walk(SceneObject& o, const Rect& parentRect, float scale, CanvasGroup::Effect effect,
-                    bool isCanvasRoot, const Visit& visit) {
-    if (o.isDestroyed() || !o.activeSelf()) return;
+                    bool isCanvasRoot, const Visit& visit, bool hiddenToo) {
+    if (o.isDestroyed() || (!o.activeSelf() && !hiddenToo)) return;
     Rect rect = parentRect;
     if (!isCanvasRoot) {
         if (const auto* rt = o.getComponent<RectTransform>()) rect = rt->computeRect(parentRect);
@@ -65,18 +69,22 @@ void UiSystem::walk(SceneObject& o, const Rect& parentRect, float scale, CanvasG
     effect = CanvasGroup::combine(effect, o);
     if (!visit(o, rect, scale, effect)) return;
     for (size_t i = 0; i < o.childCount(); ++i) {
-        walk(*o.child(i), rect, scale, effect, false, visit);
+        walk(*o.child(i), rect, scale, effect, false, visit, hiddenToo);
     }
 }
 
 void UiSystem::forEachCanvas(const Visit& visit) {
     collectCanvases();
+    walkCanvases(visit);
+}
+
+void UiSystem::walkCanvases(const Visit& visit, bool hiddenToo) {
     for (Canvas* c : canvases_) {
         SceneObject& root = c->sceneObject();
         // Groups above the canvas still count.
         CanvasGroup::Effect inherited;
         if (root.parent()) inherited = CanvasGroup::effectOn(*root.parent());
-        walk(root, c->rect(), c->scaleFactor(), inherited, true, visit);
+        walk(root, c->rect(), c->scaleFactor(), inherited, true, visit, hiddenToo);
     }
 }
 
@@ -265,6 +273,26 @@ void UiSystem::draw(UiPainter& painter) {
             }
             return true;
         });
+}
+
+void UiSystem::prepare(const std::vector<SceneObject*>& roots) {
+    if (!renderSystem_ || !painter_) return;
+    canvases_.clear();
+    for (SceneObject* r : roots) collectCanvasesIn(*r, true);
+    sortCanvases();
+    // Hidden panels too (a prompt the scene shows as it starts, the end screens), and groups
+    // faded out: they are painted at full alpha, as when they show.
+    walkCanvases(
+        [&](SceneObject& o, const Rect& rect, float scale, const CanvasGroup::Effect&) {
+            const Rect px = toPixels(rect, scale);
+            for (size_t i = 0; i < o.componentCount(); ++i) {
+                auto* g = dynamic_cast<Graphic*>(o.component(i));
+                if (g && g->enabled()) g->paint(*painter_, px, scale, 1.0f);
+            }
+            return true;
+        },
+        true);
+    canvases_.clear();
 }
 
 void UiSystem::attach(RenderSystem& renderSystem) {

@@ -85,6 +85,11 @@ public:
 
     // Draws every canvas through the painter.
     void draw(UiPainter& painter);
+    // Paints the canvases among these roots (a scene built but not swapped in yet, lent to
+    // the world), hidden panels included, through the attached render system's renderer in its
+    // dry run: their images get asked for, nothing is drawn and no control changes. Nothing
+    // without a render system.
+    void prepare(const std::vector<SceneObject*>& roots);
     // Registers the canvas overlay with the render system (order 0: after the world, under
     // the debug and advert overlays). Undone by detach() or uninstall().
     void attach(RenderSystem& renderSystem);
@@ -94,9 +99,12 @@ private:
     using Visit = std::function<bool(SceneObject&, const Rect& canvasRect, float scale,
                                      const CanvasGroup::Effect&)>;
     void collectCanvases();
-    void collectCanvasesIn(SceneObject& o);
+    // hiddenToo: inactive objects as well (getting a scene ready).
+    void collectCanvasesIn(SceneObject& o, bool hiddenToo = false);
+    void sortCanvases();
+    void walkCanvases(const Visit& visit, bool hiddenToo = false);
     void walk(SceneObject& o, const Rect& parentRect, float scale, CanvasGroup::Effect effect,
-              bool isCanvasRoot, const Visit& visit);
+              bool isCanvasRoot, const Visit& visit, bool hiddenToo = false);
     void forEachCanvas(const Visit& visit);
 
     SceneObject* handlerFor(SceneObject* hit, bool drags) const;

@@ -52,6 +52,18 @@ TEST_F(ReportTiming, ALevelWonIntoTheNextTimesTheStartAndTheSwitch) {
     EXPECT_GT(change, 0.0);
     EXPECT_LT(change, 10000.0);
     EXPECT_GE(j["wholeFrameTime"]["maxMs"].get<double>(), j["frameTime"]["maxMs"].get<double>());
+    // Frame by frame: the level's start, then the change to the next level from the first
+    // frame of its load behind the loading screen.
+    const auto& changes = j["sceneChanges"];
+    ASSERT_EQ(changes.size(), 2u) << changes.dump();
+    EXPECT_TRUE(changes[0]["from"].is_null());
+    EXPECT_EQ(changes[0]["to"], 1);
+    EXPECT_EQ(changes[1]["from"], 1);
+    EXPECT_EQ(changes[1]["to"], 2);
+    EXPECT_LT(changes[1]["firstFrame"].get<long>(), changes[1]["swapFrame"].get<long>());
+    EXPECT_GE(changes[1]["longestFrame"].get<long>(), changes[1]["firstFrame"].get<long>());
+    EXPECT_LE(changes[1]["longestFrameMs"].get<double>(), j["wholeFrameTime"]["maxMs"].get<double>() + 1e-3);
+    EXPECT_GT(changes[1]["longestFrameMs"].get<double>(), 0.0);
     EXPECT_GE(j["wholeFrameTime"]["meanMs"].get<double>(), j["frameTime"]["meanMs"].get<double>());
 }
 

@@ -33,8 +33,12 @@ SpriteCache::SpriteCache(Renderer& renderer) : renderer_(renderer) {}
 SpriteCache::~SpriteCache() { dropJobs(); }
 
 void SpriteCache::dropJobs() {
+    // Work not begun yet returns at once; then every image made is freed.
     for (auto& [key, job] : jobs_) {
-        Renderer::freeImage(job.done ? job.done : job.image.get());
+        if (job.cancelled) *job.cancelled = true;
+    }
+    for (auto& [key, job] : jobs_) {
+        Renderer::freeImage(job.done ? job.done : (job.image.valid() ? job.image.get() : nullptr));
     }
     jobs_.clear();
 }
@@ -124,9 +128,12 @@ Sprite SpriteCache::lookup(const SpriteRef& ref, int pixelWidth, int pixelHeight
             j.error = std::make_shared<std::string>();
             j.nearest = nearest;
             j.path = ref.path;
-            j.image = std::async(std::launch::async, [path = ref.path, w = pixelWidth, h = pixelHeight, error = j.error] {
-                return Renderer::rasteriseImage(path, w, h, *error);
-            });
+            j.cancelled = std::make_shared<std::atomic<bool>>(false);
+            j.image = rasteriser_.post(
+                [path = ref.path, w = pixelWidth, h = pixelHeight, error = j.error, cancelled = j.cancelled]() -> void* {
+                    if (*cancelled) return nullptr;
+                    return Renderer::rasteriseImage(path, w, h, *error);
+                });
             jobs_.emplace(key_, std::move(j));
         }
         return sprite;  // upload() makes its texture once it is rasterised

@@ -5,12 +5,14 @@
 //
 // Ask for sizes that change rarely (a canvas scale, the world density), not per-frame animated
 // sizes: each distinct size is one texture. Entries unused for a while can be dropped with trim().
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "engine/render/Rasteriser.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRef.h"
 
@@ -36,7 +38,7 @@ public:
     Sprite getScaled(const std::string& path, float scale);
 
     // With background rasterising on (a window that shows frames), an SVG not cached yet is
-    // rasterised on a thread of its own: get() returns an invalid Sprite (nothing is drawn) until
+    // rasterised on the cache's rasteriser thread (one, below the game's priority): get() returns an invalid Sprite (nothing is drawn) until
     // it is done and its texture is made. Textures are made by upload(), once a frame, a band of
     // rows at a time within a time budget, so a big image is spread over a few frames instead of
     // stalling one. pending() says whether any is under way, so a scene can wait behind its
@@ -76,6 +78,7 @@ private:
         std::shared_ptr<std::string> error;
         bool nearest = false;
         std::string path;
+        std::shared_ptr<std::atomic<bool>> cancelled;  // set: not to be begun any more
         // Once rasterised: the image taken from the future and its texture, filled up to row.
         void* done = nullptr;
         std::shared_ptr<Texture> texture;
@@ -85,6 +88,7 @@ private:
     // ms). True when the job is over (its texture is whole, or it failed).
     bool advance(const std::string& key, Job& job, double until);
     std::unordered_map<std::string, Job> jobs_;
+    Rasteriser rasteriser_;  // after jobs_: it goes first, once dropJobs() has emptied it
     bool background_ = false;
     std::string key_;  // reused for lookups, so a cache hit allocates nothing
     uint64_t frame_ = 0;

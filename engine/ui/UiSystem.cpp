@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -281,13 +282,14 @@ void UiSystem::prepare(const std::vector<SceneObject*>& roots) {
     for (SceneObject* r : roots) collectCanvasesIn(*r, true);
     sortCanvases();
     // Hidden panels too (a prompt the scene shows as it starts, the end screens), and groups
-    // faded out: they are painted at full alpha, as when they show.
+    // faded out: they are painted at full alpha, as when they show. Only images: text is
+    // quick to make in the frame that shows it, and laying it out here would cost more.
     walkCanvases(
         [&](SceneObject& o, const Rect& rect, float scale, const CanvasGroup::Effect&) {
             const Rect px = toPixels(rect, scale);
             for (size_t i = 0; i < o.componentCount(); ++i) {
-                auto* g = dynamic_cast<Graphic*>(o.component(i));
-                if (g && g->enabled()) g->paint(*painter_, px, scale, 1.0f);
+                auto* image = dynamic_cast<Image*>(o.component(i));
+                if (image && image->enabled()) image->paint(*painter_, px, scale, 1.0f);
             }
             return true;
         },

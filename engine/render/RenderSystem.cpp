@@ -78,7 +78,14 @@ void RenderSystem::render(World& world) {
     Camera* cam = Camera::main(world);
     renderer_.beginFrame(cam ? cam->backgroundColor : fallbackBackground);
     int drawn = 0;
-    if (cam) {
+    const bool covered = coverQuery_ && coverQuery_();
+    if (cam && covered) {
+        // Hidden behind what the overlays draw: nothing of it would reach a pixel.
+        const WorldView view = viewOf(*cam);
+        pixelsPerUnit_ = view.pixelsPerUnit;
+        gather(world);
+        for (const Item& it : items_) it.renderable->prepare(view);
+    } else if (cam) {
         const WorldView view = viewOf(*cam);
         pixelsPerUnit_ = view.pixelsPerUnit;
         gather(world);

@@ -534,6 +534,7 @@ void Renderer::freeImage(void* surface) {
 std::shared_ptr<Texture> Renderer::textureFromImage(void* image, const std::string& path, std::string& error,
                                                     bool nearest) {
     auto* surface = static_cast<SDL_Surface*>(image);
+    const bool opaque = imageOpaque(surface);
     SDL_Texture* t = SDL_CreateTextureFromSurface(sdl(native_), surface);
     const int tw = surface->w, th = surface->h;
     SDL_FreeSurface(surface);
@@ -545,6 +546,7 @@ std::shared_ptr<Texture> Renderer::textureFromImage(void* image, const std::stri
     SDL_SetTextureScaleMode(t, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     auto tex = std::make_shared<Texture>(t, tw, th, alive_);
     tex->label = path;
+    tex->opaque = opaque;
     return tex;
 }
 
@@ -573,6 +575,27 @@ void Renderer::uploadImageRows(Texture& texture, void* image, int firstRow, int 
                       static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(firstRow) * surface->pitch,
                       surface->pitch);
     SDL_UnlockSurface(surface);
+}
+
+bool Renderer::imageOpaque(void* image) {
+    auto* surface = static_cast<SDL_Surface*>(image);
+    if (!surface || surface->format->BytesPerPixel != 4) return false;
+    const uint32_t mask = surface->format->Amask;
+    if (mask == 0) return true;
+    SDL_LockSurface(surface);
+    bool opaque = true;
+    for (int y = 0; y < surface->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                            static_cast<size_t>(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            if ((row[x] & mask) != mask) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    SDL_UnlockSurface(surface);
+    return opaque;
 }
 
 int Renderer::imageHeight(void* image) { return image ? static_cast<SDL_Surface*>(image)->h : 0; }

@@ -96,6 +96,8 @@ public:
     std::shared_ptr<Texture> emptyTextureFor(void* surface, const std::string& path, std::string& error,
                                              bool nearest);
     static void uploadImageRows(Texture& texture, void* surface, int firstRow, int rows);
+    // Every pixel of the image is fully opaque (32-bit images; others read false). Any thread.
+    static bool imageOpaque(void* surface);
     static int imageHeight(void* surface);
     SpriteCache& sprites() { return *sprites_; }
     TextRenderer& text() { return *text_; }

@@ -73,6 +73,7 @@ bool SpriteCache::advance(const std::string& key, Job& job, double until) {
     if (job.row < height) return false;
     Renderer::freeImage(job.done);
     job.done = nullptr;
+    job.texture->opaque = job.opaque && *job.opaque;
     ++loads_;
     entries_.insert_or_assign(key, Entry{std::move(job.texture), frame_});
     return true;
@@ -129,11 +130,14 @@ Sprite SpriteCache::lookup(const SpriteRef& ref, int pixelWidth, int pixelHeight
             j.nearest = nearest;
             j.path = ref.path;
             j.cancelled = std::make_shared<std::atomic<bool>>(false);
-            j.image = rasteriser_.post(
-                [path = ref.path, w = pixelWidth, h = pixelHeight, error = j.error, cancelled = j.cancelled]() -> void* {
-                    if (*cancelled) return nullptr;
-                    return Renderer::rasteriseImage(path, w, h, *error);
-                });
+            j.opaque = std::make_shared<bool>(false);
+            j.image = rasteriser_.post([path = ref.path, w = pixelWidth, h = pixelHeight, error = j.error,
+                                        cancelled = j.cancelled, opaque = j.opaque]() -> void* {
+                if (*cancelled) return nullptr;
+                void* image = Renderer::rasteriseImage(path, w, h, *error);
+                *opaque = Renderer::imageOpaque(image);
+                return image;
+            });
             jobs_.emplace(key_, std::move(j));
         }
         return sprite;  // upload() makes its texture once it is rasterised

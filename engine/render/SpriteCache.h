@@ -50,7 +50,7 @@ public:
     bool failed(const std::string& path) const { return failed_.count(path) > 0; }
     // Makes textures of finished rasterisations for about budgetMs (at least one band of rows).
     void upload(double budgetMs);
-    static constexpr double kUploadBudgetMs = 4.0;
+    static constexpr double kUploadBudgetMs = 3.0;
     static constexpr int kUploadRows = 64;  // rows sent at a time
     // Waits for the rasterisations under way and makes all their textures.
     void finishPending();
@@ -79,6 +79,7 @@ private:
         bool nearest = false;
         std::string path;
         std::shared_ptr<std::atomic<bool>> cancelled;  // set: not to be begun any more
+        std::shared_ptr<bool> opaque;                  // written by the rasteriser, read once done
         // Once rasterised: the image taken from the future and its texture, filled up to row.
         void* done = nullptr;
         std::shared_ptr<Texture> texture;

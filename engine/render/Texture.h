@@ -20,6 +20,9 @@ public:
     void* native() const { return native_; }
     // Where the pixels came from (a file path and size), for logs.
     std::string label;
+    // Every pixel is fully opaque (known for rasterised images): drawn untinted over an area,
+    // nothing beneath it shows.
+    bool opaque = false;
 
 private:
     void* native_;

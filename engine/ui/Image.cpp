@@ -51,6 +51,16 @@ Rect Image::drawnArea(const Rect& rect) const {
     return {a.x + p.x * a.width, a.y + p.y * a.height, p.width * a.width, p.height * a.height};
 }
 
+bool Image::hides(UiPainter& painter, const Rect& rect, float groupAlpha, const Rect& area) const {
+    if (!enabled() || drawColor(groupAlpha).a < 0.998f) return false;  // 255 of 255
+    const Rect drawn = drawnArea(rect);
+    if (drawn.x > area.x || drawn.y > area.y || drawn.x + drawn.width < area.x + area.width ||
+        drawn.y + drawn.height < area.y + area.height) {
+        return false;
+    }
+    return sprite.empty() || painter.opaqueImage(sprite, fitArea(rect));
+}
+
 void Image::paint(UiPainter& painter, const Rect& rect, float scale, float groupAlpha) {
     const Color c = drawColor(groupAlpha);
     if (c.a <= 0.0f) return;

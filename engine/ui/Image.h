@@ -36,6 +36,9 @@ public:
     Rect fillPart() const;
     // fitArea cut to fillPart: the pixels actually covered.
     Rect drawnArea(const Rect& rect) const;
+    // Painted over rect at groupAlpha, it hides every pixel of `area` (fully opaque colour,
+    // and no sprite or an opaque one that the painter has ready).
+    bool hides(UiPainter& painter, const Rect& rect, float groupAlpha, const Rect& area) const;
 };
 
 }  // namespace eng

@@ -20,6 +20,15 @@ public:
     // nine-sliced.
     virtual void drawImage(const SpriteRef& sprite, const Rect& rect, const Rect& uv,
                            Color color) = 0;
+    // Whether the sprite, drawn over rect as drawImage would, is ready and has no pixel that
+    // lets anything beneath show. False when unknown.
+    virtual bool opaqueImage(const SpriteRef& sprite, const Rect& rect) {
+        (void)sprite;
+        (void)rect;
+        return false;
+    }
+    // While set, paints draw nothing but still ask for the images they would draw.
+    virtual void setDryRun(bool dry) { (void)dry; }
     // Size in pixels of a line of text (no '\n'); style.size is in pixels.
     virtual Vec2 measureText(std::string_view text, const RunStyle& style) = 0;
     // Draws a line of text with its box's bottom-left corner at the given pixel position.

@@ -66,6 +66,14 @@ void UiRenderer::drawImage(const SpriteRef& ref, const Rect& rect, const Rect& u
     renderer_.drawTexture(*sprite.texture, part, quad);
 }
 
+bool UiRenderer::opaqueImage(const SpriteRef& ref, const Rect& rect) {
+    if (rect.empty()) return false;
+    const Sprite sprite = renderer_.sprites().getScaled(ref, textureScaleFor(ref.naturalSize, rect));
+    return sprite.valid() && sprite.texture->opaque;
+}
+
+void UiRenderer::setDryRun(bool dry) { renderer_.setDryRun(dry); }
+
 Vec2 UiRenderer::measureText(std::string_view text, const RunStyle& style) {
     return renderer_.measureText(text, toTextStyle(style));
 }

@@ -15,6 +15,8 @@ public:
 
     void fillRect(const Rect& rect, Color color) override;
     void drawImage(const SpriteRef& sprite, const Rect& rect, const Rect& uv, Color color) override;
+    bool opaqueImage(const SpriteRef& sprite, const Rect& rect) override;
+    void setDryRun(bool dry) override;
     Vec2 measureText(std::string_view text, const RunStyle& style) override;
     void drawText(std::string_view text, const RunStyle& style, Vec2 bottomLeft) override;
 

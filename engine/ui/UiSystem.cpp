@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -257,9 +258,45 @@ void UiSystem::release(Vec2 position) {
 
 // ---------------------------------------------------------------- drawing
 
+bool UiSystem::coverScreen() {
+    cover_ = -1;
+    coverSet_ = false;
+    const Screen* screen = world_.service<Screen>();
+    if (!painter_ || !screen) return false;
+    // One pointer captured, so the visitor fits in std::function without a heap block.
+    struct Pass {
+        UiSystem* self;
+        Rect area;
+        long index;
+    } pass{this, {0.0f, 0.0f, static_cast<float>(screen->width), static_cast<float>(screen->height)}, 0};
+    forEachCanvas([p = &pass](SceneObject& o, const Rect& rect, float scale, const CanvasGroup::Effect& effect) {
+        if (effect.alpha <= 0.0f) return false;
+        const Rect px = toPixels(rect, scale);
+        for (size_t i = 0; i < o.componentCount(); ++i) {
+            auto* g = dynamic_cast<Graphic*>(o.component(i));
+            if (!g || !g->enabled()) continue;
+            if (auto* image = dynamic_cast<Image*>(g);
+                image && image->hides(*p->self->painter_, px, effect.alpha, p->area)) {
+                p->self->cover_ = p->index;
+            }
+            ++p->index;
+        }
+        return true;
+    });
+    coverSet_ = true;
+    return cover_ >= 0;
+}
+
 void UiSystem::draw(UiPainter& painter) {
+    struct Pass {
+        UiPainter* painter;
+        long cover;
+        long index;
+    } pass{&painter, coverSet_ ? cover_ : -1, 0};
+    coverSet_ = false;
     forEachCanvas(
-        [&](SceneObject& o, const Rect& rect, float scale, const CanvasGroup::Effect& effect) {
+        [p = &pass](SceneObject& o, const Rect& rect, float scale, const CanvasGroup::Effect& effect) {
+            UiPainter& painter = *p->painter;
             if (effect.alpha <= 0.0f) return false;
             const Rect px = toPixels(rect, scale);
             for (size_t i = 0; i < o.componentCount(); ++i) {
@@ -270,7 +307,15 @@ void UiSystem::draw(UiPainter& painter) {
             }
             for (size_t i = 0; i < o.componentCount(); ++i) {
                 auto* g = dynamic_cast<Graphic*>(o.component(i));
-                if (g && g->enabled()) g->paint(painter, px, scale, effect.alpha);
+                if (!g || !g->enabled()) continue;
+                if (p->index++ >= p->cover) {
+                    g->paint(painter, px, scale, effect.alpha);
+                } else if (dynamic_cast<Image*>(g)) {
+                    // Hidden by the cover: its image is still asked for, for when it shows.
+                    painter.setDryRun(true);
+                    g->paint(painter, px, scale, effect.alpha);
+                    painter.setDryRun(false);
+                }
             }
             return true;
         });
@@ -301,6 +346,7 @@ void UiSystem::attach(RenderSystem& renderSystem) {
     detach();
     renderSystem_ = &renderSystem;
     painter_ = std::make_unique<UiRenderer>(renderSystem.renderer());
+    renderSystem.setCoverQuery([this] { return coverScreen(); });
     overlayId_ = renderSystem.addOverlay(0, [this](Renderer& renderer, World&) {
         draw(*painter_);
         // The focus ring, once the keyboard or a pad has been used.
@@ -317,7 +363,10 @@ void UiSystem::attach(RenderSystem& renderSystem) {
 }
 
 void UiSystem::detach() {
-    if (renderSystem_) renderSystem_->removeOverlay(overlayId_);
+    if (renderSystem_) {
+        renderSystem_->removeOverlay(overlayId_);
+        renderSystem_->setCoverQuery(nullptr);
+    }
     renderSystem_ = nullptr;
     overlayId_ = 0;
     painter_.reset();

@@ -83,8 +83,13 @@ public:
     bool pointerOnUi() const { return pressed_ && (pressTarget_ || dragTarget_); }
     bool dragging() const { return dragging_; }
 
-    // Draws every canvas through the painter.
+    // Draws every canvas through the painter. After coverScreen() in the same frame, what the
+    // cover hides is not painted, only asked for its images.
     void draw(UiPainter& painter);
+    // Finds the last graphic to be painted this frame that hides the whole screen (a fully
+    // opaque picture over all of it, such as a loading screen's backdrop or a fader at full
+    // black): true if there is one. The render system asks before drawing the world.
+    bool coverScreen();
     // Paints the canvases among these roots (a scene built but not swapped in yet, lent to
     // the world), hidden panels included, through the attached render system's renderer in its
     // dry run: their images get asked for, nothing is drawn and no control changes. Nothing
@@ -121,6 +126,8 @@ private:
     RenderSystem* renderSystem_ = nullptr;
     int overlayId_ = 0;
     std::unique_ptr<UiPainter> painter_;  // on the render system's renderer
+    long cover_ = -1;     // graphics before this one, in painting order, are hidden this frame
+    bool coverSet_ = false;  // cover_ holds for the next draw()
 
     bool lastHeld_ = false;
     bool keysUsed_ = false;

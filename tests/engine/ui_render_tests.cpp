@@ -6,7 +6,10 @@
 #include <string>
 
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteCache.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -69,6 +72,65 @@ void expectColorNear(Color a, Color b) {
     EXPECT_NEAR(a.r, b.r, 0.02f);
     EXPECT_NEAR(a.g, b.g, 0.02f);
     EXPECT_NEAR(a.b, b.b, 0.02f);
+}
+
+TEST_F(UiRenderTest, AnOpaquePictureOverTheWholeScreenHidesTheWorldYetItsImagesAreAskedFor) {
+    const std::string data = std::string(DS_TEST_DATA) + "/render/";
+    auto& camera = world.createObject("Main Camera");
+    camera.tag = "MainCamera";
+    camera.transform().setPosition({0, 0, -10});
+    camera.addComponent<eng::Camera>().backgroundColor = Color::black();
+    auto& ball = world.createObject("Ball").addComponent<eng::SpriteRenderer>();
+    ball.sprite = eng::SpriteRef::fromFile(data + "white_square.svg");
+    auto& cover = element("Cover", {0, 0, 200, 200}).addComponent<eng::Image>();
+    struct Case {
+        const char* sprite;  // null: a plain fill
+        float alpha;
+        Rect area;
+        bool hides;
+    } cases[] = {
+        {nullptr, 1.0f, {0, 0, 200, 200}, true},
+        {nullptr, 0.5f, {0, 0, 200, 200}, false},         // the world shows through
+        {nullptr, 1.0f, {0, 0, 200, 199}, false},         // a row of the world is uncovered
+        {"red_square.svg", 1.0f, {0, 0, 200, 200}, true},  // every pixel of it opaque
+        {"red_disc.svg", 1.0f, {0, 0, 200, 200}, false},   // the world shows at its corners
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sprite ? c.sprite : "fill") + " at alpha " + std::to_string(c.alpha));
+        cover.sprite = c.sprite ? eng::SpriteRef::fromFile(data + c.sprite) : eng::SpriteRef{};
+        cover.color = c.sprite ? Color{1.0f, 1.0f, 1.0f, c.alpha} : Color{0.0f, 0.0f, 1.0f, c.alpha};
+        auto* rt = cover.getComponent<eng::RectTransform>();
+        rt->anchoredPosition = c.area.min();
+        rt->sizeDelta = c.area.size();
+        renderSystem->render(world);  // the cover's own image is made in this frame
+        renderSystem->render(world);
+        EXPECT_EQ(renderSystem->stats().sprites, c.hides ? 0 : 1);
+        if (c.hides) expectColorNear(at(100, 100), c.sprite ? Color::hex(0xff0000) : Color::hex(0x0000ff));
+    }
+    {
+        // Half the cover's colour over the world's white sprite.
+        cover.sprite = {};
+        cover.color = Color{0.0f, 0.0f, 1.0f, 0.5f};
+        renderSystem->render(world);
+        expectColorNear(at(100, 100), Color(0.5f, 0.5f, 1.0f));
+    }
+    // Hidden, a sprite is still asked for, so it is ready when the cover goes.
+    cover.sprite = {};
+    cover.color = Color::hex(0x0000ff);
+    eng::SpriteCache& cache = renderSystem->renderer().sprites();
+    cache.setBackgroundRasterising(true);
+    ball.sprite = eng::SpriteRef::fromFile(data + "blue_square.svg");
+    renderSystem->render(world);
+    EXPECT_EQ(renderSystem->stats().sprites, 0);
+    EXPECT_TRUE(cache.pending()) << "the hidden sprite's image was not asked for";
+    cache.finishPending();
+    const uint64_t made = renderSystem->spriteTexturesMade();
+    cover.color.a = 0.0f;
+    renderSystem->render(world);
+    EXPECT_EQ(renderSystem->stats().sprites, 1);
+    EXPECT_EQ(renderSystem->spriteTexturesMade(), made);
+    expectColorNear(at(100, 100), Color::hex(0x0000ff));
+    cache.setBackgroundRasterising(false);
 }
 
 TEST_F(UiRenderTest, ImagesDrawTheirColourFillAndAlpha) {

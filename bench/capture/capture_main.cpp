@@ -84,13 +84,21 @@ F next(const char* name) {
     return reinterpret_cast<F>(p);
 }
 
+// An SVG's text after its root element's tag: the engine may rewrite the root's size
+// attributes before rasterising (a stretched sprite), so files are told apart by the rest.
+std::string svgBody(const std::string& text) {
+    const size_t open = text.find("<svg");
+    const size_t close = open == std::string::npos ? std::string::npos : text.find('>', open);
+    return close == std::string::npos ? text : text.substr(close + 1);
+}
+
 void indexSvgs(const std::filesystem::path& root) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(root / "sprites")) {
         if (!e.is_regular_file() || e.path().extension() != ".svg") continue;
         std::ifstream in(e.path(), std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
-        rec().svgByContent[ss.str()] = std::filesystem::relative(e.path(), root).generic_string();
+        rec().svgByContent[svgBody(ss.str())] = std::filesystem::relative(e.path(), root).generic_string();
     }
 }
 
@@ -112,7 +120,7 @@ SDL_Surface* IMG_LoadSizedSVG_RW(SDL_RWops* src, int width, int height) {
     }
     SDL_Surface* s = real(src, width, height);
     if (s) {
-        auto it = rec().svgByContent.find(bytes);
+        auto it = rec().svgByContent.find(svgBody(bytes));
         rec().surfaces[s] = {it != rec().svgByContent.end() ? it->second : std::string(), s->w,
                              s->h};
     }

@@ -5,7 +5,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <numbers>
@@ -35,6 +37,40 @@ bool endsWithSvg(const std::string& path) {
 }
 
 constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
+
+// The SVG's root element told to fill width x height, each axis scaled on its own: its own
+// width, height and preserveAspectRatio give way to these (the viewBox stays the design).
+// False if the text has no root element to change.
+bool stretchSvgRoot(std::string& data, int width, int height) {
+    const size_t open = data.find("<svg");
+    if (open == std::string::npos) return false;
+    const size_t close = data.find('>', open);
+    if (close == std::string::npos) return false;
+    std::string tag = data.substr(open + 4, close - open - 4);
+    for (const char* name : {"width", "height", "preserveAspectRatio"}) {
+        const std::string key = name;
+        size_t pos = 0;
+        while ((pos = tag.find(key, pos)) != std::string::npos) {
+            const bool boundary = pos > 0 && std::isspace(static_cast<unsigned char>(tag[pos - 1]));
+            size_t eq = pos + key.size();
+            while (eq < tag.size() && std::isspace(static_cast<unsigned char>(tag[eq]))) ++eq;
+            if (!boundary || eq >= tag.size() || tag[eq] != '=') {
+                pos += key.size();
+                continue;
+            }
+            size_t q = eq + 1;
+            while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
+            const size_t end = q < tag.size() && (tag[q] == '"' || tag[q] == '\'') ? tag.find(tag[q], q + 1)
+                                                                                 : std::string::npos;
+            if (end == std::string::npos) return false;
+            tag.erase(pos, end + 1 - pos);
+        }
+    }
+    char size[96];
+    std::snprintf(size, sizeof size, " width=\"%d\" height=\"%d\" preserveAspectRatio=\"none\"", width, height);
+    data.replace(open + 4, close - open - 4, size + tag);
+    return true;
+}
 
 }  // namespace
 
@@ -497,13 +533,13 @@ void Renderer::updateTexture(Texture& texture, const uint32_t* rgba) {
     SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.native()), nullptr, rgba, texture.width() * 4);
 }
 
-std::shared_ptr<Texture> Renderer::loadImage(const std::string& path, int w, int h, std::string& error,
-                                             bool nearest) {
-    void* surface = rasteriseImage(path, w, h, error);
+std::shared_ptr<Texture> Renderer::loadImage(const std::string& path, int w, int h, std::string& error, bool nearest,
+                                             bool stretch) {
+    void* surface = rasteriseImage(path, w, h, error, stretch);
     return surface ? textureFromImage(surface, path, error, nearest) : nullptr;
 }
 
-void* Renderer::rasteriseImage(const std::string& path, int w, int h, std::string& error) {
+void* Renderer::rasteriseImage(const std::string& path, int w, int h, std::string& error, bool stretch) {
     SDL_Surface* surface = nullptr;
     if (const std::string problem = plainFileProblem(path, true); !problem.empty()) {
         error = problem.rfind("cannot be opened", 0) == 0 ? "cannot open '" + path + "'" : "'" + path + "' " + problem;
@@ -515,6 +551,10 @@ void* Renderer::rasteriseImage(const std::string& path, int w, int h, std::strin
         // Refuse files that are plainly not SVG here: the SVG reader leaks on some parse failures.
         if (data.find("<svg") == std::string::npos) {
             error = "'" + path + "' is not an SVG image (no <svg> element)";
+            return nullptr;
+        }
+        if (stretch && w > 0 && h > 0 && !stretchSvgRoot(data, w, h)) {
+            error = "'" + path + "' has no complete <svg> element";
             return nullptr;
         }
         SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));

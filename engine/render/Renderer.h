@@ -79,14 +79,16 @@ public:
     std::shared_ptr<Texture> createTexture(int width, int height, const uint32_t* rgbaPixels);
     // Replaces all the pixels of a texture made by createTexture (its width x height).
     void updateTexture(Texture& texture, const uint32_t* rgbaPixels);
-    // PNG/JPG at their size; SVG rasterised to fit width x height (aspect kept; 0 = natural).
+    // PNG/JPG at their size; SVG rasterised to fit width x height (aspect kept; 0 = natural),
+    // or with stretch, filling width x height exactly (the art scaled along each axis apart).
     // nearest: sampled texel for texel, for a texture only ever drawn at its own size on whole
     // pixels; otherwise filtered linearly, for what is drawn scaled or rotated.
     std::shared_ptr<Texture> loadImage(const std::string& path, int width, int height,
-                                       std::string& error, bool nearest = false);
+                                       std::string& error, bool nearest = false, bool stretch = false);
     // loadImage in two halves: reading and rasterising the file (any thread; an SDL_Surface*,
     // null with error set), then making the texture of it (this renderer's thread; frees it).
-    static void* rasteriseImage(const std::string& path, int width, int height, std::string& error);
+    static void* rasteriseImage(const std::string& path, int width, int height, std::string& error,
+                                bool stretch = false);
     std::shared_ptr<Texture> textureFromImage(void* surface, const std::string& path, std::string& error,
                                               bool nearest);
     static void freeImage(void* surface);

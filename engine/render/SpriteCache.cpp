@@ -103,11 +103,12 @@ Sprite SpriteCache::get(const SpriteRef& ref, int pixelWidth, int pixelHeight) {
     return lookup(ref, pixelWidth, pixelHeight, false);
 }
 
-Sprite SpriteCache::getExact(const SpriteRef& ref, int pixelWidth, int pixelHeight) {
-    return lookup(ref, pixelWidth, pixelHeight, isSvg(ref.path));
+Sprite SpriteCache::getExact(const SpriteRef& ref, int pixelWidth, int pixelHeight, bool stretch) {
+    const bool svg = isSvg(ref.path);
+    return lookup(ref, pixelWidth, pixelHeight, svg, svg && stretch);
 }
 
-Sprite SpriteCache::lookup(const SpriteRef& ref, int pixelWidth, int pixelHeight, bool nearest) {
+Sprite SpriteCache::lookup(const SpriteRef& ref, int pixelWidth, int pixelHeight, bool nearest, bool stretch) {
     Sprite sprite;
     sprite.naturalSize = ref.naturalSize;
     sprite.border = ref.border;
@@ -118,7 +119,7 @@ Sprite SpriteCache::lookup(const SpriteRef& ref, int pixelWidth, int pixelHeight
     key_.assign(ref.path);
     if (svg) {
         char size[32];
-        std::snprintf(size, sizeof size, nearest ? "#%dx%d=" : "#%dx%d", pixelWidth, pixelHeight);
+        std::snprintf(size, sizeof size, stretch ? "#%dx%d~" : nearest ? "#%dx%d=" : "#%dx%d", pixelWidth, pixelHeight);
         key_ += size;
     }
     auto it = entries_.find(key_);
@@ -132,9 +133,9 @@ Sprite SpriteCache::lookup(const SpriteRef& ref, int pixelWidth, int pixelHeight
             j.cancelled = std::make_shared<std::atomic<bool>>(false);
             j.opaque = std::make_shared<bool>(false);
             j.image = rasteriser_.post([path = ref.path, w = pixelWidth, h = pixelHeight, error = j.error,
-                                        cancelled = j.cancelled, opaque = j.opaque]() -> void* {
+                                        cancelled = j.cancelled, opaque = j.opaque, stretch]() -> void* {
                 if (*cancelled) return nullptr;
-                void* image = Renderer::rasteriseImage(path, w, h, *error);
+                void* image = Renderer::rasteriseImage(path, w, h, *error, stretch);
                 *opaque = Renderer::imageOpaque(image);
                 return image;
             });
@@ -144,7 +145,7 @@ Sprite SpriteCache::lookup(const SpriteRef& ref, int pixelWidth, int pixelHeight
     }
     if (it == entries_.end()) {
         std::string error;
-        auto tex = svg ? renderer_.loadImage(ref.path, pixelWidth, pixelHeight, error, nearest)
+        auto tex = svg ? renderer_.loadImage(ref.path, pixelWidth, pixelHeight, error, nearest, stretch)
                        : renderer_.loadImage(ref.path, 0, 0, error);
         if (!tex) {
             failed_[ref.path] = true;

@@ -31,8 +31,10 @@ public:
     // at its own size (bitmaps). A failed load logs once per path and returns an invalid Sprite.
     Sprite get(const SpriteRef& ref, int pixelWidth, int pixelHeight);
     // An SVG rasterised at exactly pixelWidth x pixelHeight's fit, to be drawn at that size on
-    // whole pixels: sampled nearest (a texture of its own, apart from the filtered ones).
-    Sprite getExact(const SpriteRef& ref, int pixelWidth, int pixelHeight);
+    // whole pixels: sampled nearest (a texture of its own, apart from the filtered ones). With
+    // stretch, the art fills pixelWidth x pixelHeight exactly, each axis scaled on its own (a
+    // slab drawn longer than its art), so that too is drawn texel for texel.
+    Sprite getExact(const SpriteRef& ref, int pixelWidth, int pixelHeight, bool stretch = false);
     // The image at its natural size times `scale` (texture pixels per design pixel).
     Sprite getScaled(const SpriteRef& ref, float scale);
     Sprite getScaled(const std::string& path, float scale);
@@ -64,7 +66,7 @@ public:
     uint64_t loads() const { return loads_; }
 
 private:
-    Sprite lookup(const SpriteRef& ref, int pixelWidth, int pixelHeight, bool nearest);
+    Sprite lookup(const SpriteRef& ref, int pixelWidth, int pixelHeight, bool nearest, bool stretch = false);
     void dropJobs();
     struct Entry {
         std::shared_ptr<Texture> texture;

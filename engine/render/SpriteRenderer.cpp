@@ -82,7 +82,8 @@ bool SpriteRenderer::want(const WorldView& view, bool sizeChanged, Want& out) co
     out.px = {std::fabs(px.x), std::fabs(px.y)};
     if (out.px.x < 0.01f || out.px.y < 0.01f) return false;
     // Texture pixels per design pixel: the on-screen size along the less stretched axis, so a
-    // slab stretched sideways is rasterised for its height and stretched along its length.
+    // stretched slab whose size animates is rasterised for its height and stretched along its
+    // length.
     const float k = std::min(out.px.x / sprite.naturalSize.x, out.px.y / sprite.naturalSize.y);
     // Drawn upright at a size that holds still and keeps the art's aspect: rasterised at
     // that very size and drawn texel for texel. A size that animates snaps to steps of an
@@ -90,15 +91,17 @@ bool SpriteRenderer::want(const WorldView& view, bool sizeChanged, Want& out) co
     out.w = int(std::lround(out.px.x));
     out.h = int(std::lround(out.px.y));
     const float ka = out.px.x / sprite.naturalSize.x, kb = out.px.y / sprite.naturalSize.y;
+    // Stretched along one axis (a slab longer than its art), it is rasterised stretched, at its
+    // very size too.
     out.exact = !sizeChanged && sprite.border.empty() && std::fmod(transform().rotation(), 360.0f) == 0.0f &&
-                std::fabs(ka - kb) * std::max(sprite.naturalSize.x, sprite.naturalSize.y) < 0.75f &&
                 out.w <= 4096 && out.h <= 4096;
+    out.stretched = out.exact && std::fabs(ka - kb) * std::max(sprite.naturalSize.x, sprite.naturalSize.y) >= 0.75f;
     out.q = out.exact ? k : quantizeScale(k);
     return true;
 }
 
 Sprite SpriteRenderer::ask(const WorldView& view, const Want& w) const {
-    return w.exact ? view.sprites->getExact(sprite, w.w, w.h) : view.sprites->getScaled(sprite, w.q);
+    return w.exact ? view.sprites->getExact(sprite, w.w, w.h, w.stretched) : view.sprites->getScaled(sprite, w.q);
 }
 
 void SpriteRenderer::prepare(const WorldView& view) {

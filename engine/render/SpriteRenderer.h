@@ -55,6 +55,7 @@ private:
     struct Want {
         Vec2 px;  // on-screen size
         bool exact = false;
+        bool stretched = false;  // exact, and stretched along one axis: rasterised stretched
         int w = 0, h = 0;
         float q = 0.0f;
     };

@@ -255,6 +255,31 @@ TEST_F(OffscreenScene, DensityChangesRasteriseAgainOnlyWhenNotable) {
     EXPECT_NEAR(cam->worldToScreen({0.5f, 0, 0}).x - cam->worldToScreen({-0.5f, 0, 0}).x, 192.0f, 0.01f);
 }
 
+// A sprite stretched along one axis whose size holds still is rasterised stretched, at exactly
+// the pixels it covers, so it too is drawn texel for texel: its caps stretch with it and end at
+// its edges.
+TEST_F(OffscreenScene, AStretchedSpriteIsRasterisedAtTheSizeItCovers) {
+    auto& slab = addSprite("capped_slab.svg", {0, 0, 0});  // 100 x 20 design pixels
+    slab.transform().setLocalScale(Vec2{3, 1});
+    draw();
+    const float ppu = cam->worldToScreen({1, 0, 0}).x - cam->worldToScreen({0, 0, 0}).x;  // 96
+    const int w = static_cast<int>(std::lround(3.0f * ppu)), h = static_cast<int>(std::lround(0.2f * ppu));
+    eng::SpriteCache& cache = window->renderer().sprites();
+    const auto loads = cache.loads();
+    const eng::Sprite drawn = cache.getExact(slab.sprite, w, h, true);
+    ASSERT_TRUE(drawn.valid());
+    EXPECT_EQ(cache.loads(), loads) << "the frame drew from the stretched texture of its own size";
+    EXPECT_EQ(drawn.texture->width(), w);
+    EXPECT_EQ(drawn.texture->height(), h);
+    // 3 units long: green caps of 0.6 units at both ends, white between, background beyond.
+    EXPECT_TRUE(colorNear(at({-1.45f, 0}), Color(0, 1, 0)));
+    EXPECT_TRUE(colorNear(at({-0.95f, 0}), Color(0, 1, 0)));
+    EXPECT_TRUE(colorNear(at({-0.8f, 0}), Color(1, 1, 1)));
+    EXPECT_TRUE(colorNear(at({1.45f, 0}), Color(0, 1, 0)));
+    EXPECT_TRUE(colorNear(at({1.56f, 0}), kBackground));
+    EXPECT_TRUE(colorNear(at({0, 0.15f}), kBackground));
+}
+
 // In a window, an SVG not cached yet is rasterised on a thread of its own: nothing is drawn for
 // it until it is done, the cache says it is busy meanwhile, and the sprite then draws as usual.
 TEST_F(OffscreenScene, BackgroundRasterisingDrawsASpriteOnceItIsReady) {

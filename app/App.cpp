@@ -42,6 +42,9 @@ constexpr long kDefaultHeadlessFrames = 600;
 // A headless bot run without a frame limit stops when its level run ends, or after this many
 // frames (five minutes of game time) if it never does.
 constexpr long kBotHeadlessFrames = 60L * 300;
+// The report's settled frame times leave out the first two seconds of frames: the start of the
+// scene with its fade-in.
+constexpr long kSettleFrames = 120;
 
 std::string dataFolder(const Options& o, std::string& error) {
     std::string dir = o.dataDir;
@@ -249,6 +252,7 @@ bool App::step() {
     if (engine_->window() && (!options_.headless || lastFrame)) engine_->render();
     const double frameEnd = eng::monotonicSeconds();
     wholeFrameMs_.add(static_cast<float>((frameEnd - now) * 1000.0));
+    if (framesRun_ > kSettleFrames) settledFrameMs_.add(static_cast<float>((frameEnd - now) * 1000.0));
     if (swapped) {
         // Up to the new scene's first presented frame: the swap's frame draws the new scene.
         const bool rendered = engine_->window() && (!options_.headless || lastFrame);
@@ -337,6 +341,7 @@ std::string App::reportJson() const {
     };
     j["frameTime"] = timeStats(frameMs_, "update plus physics");
     j["wholeFrameTime"] = timeStats(wholeFrameMs_, "events, update, render and present, without the frame-rate cap's sleep");
+    j["settledFrameTime"] = timeStats(settledFrameMs_, "as wholeFrameTime, from the 121st frame on (after the first scene's start and fade-in)");
     // Cold start: start() entry to the end of the first frame (null if no frame ran).
     j["startupMs"] = startupMs_ >= 0.0 ? nlohmann::json(startupMs_) : nlohmann::json(nullptr);
     // From the exec of the process, for a program started on its own (in a test's process it

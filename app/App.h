@@ -72,6 +72,7 @@ private:
     RunWatch runWatch_;        // platforms in view and drops, for the report
     FrameTimes frameMs_;       // update + physics time of each frame
     FrameTimes wholeFrameMs_;  // events, update, render and present (no frame-cap sleep)
+    FrameTimes settledFrameMs_;  // the same, from the frame after the first kSettleFrames
     SwitchFrames switchFrames_;  // frame by frame around each scene change
     double startEntry_ = 0.0;     // monotonic seconds when start() was entered
     double execToFirstFrameMs_ = -1.0;  // exec of the process to the end of the first frame

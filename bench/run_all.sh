@@ -15,7 +15,7 @@ runs="${RUNS:-3}"
 scene="${SCENE:-5}"
 screen="${SCREEN:-1080x1920}"
 frames="${FRAMES:-600}"          # headless frames
-wframes="${WINDOW_FRAMES:-240}"  # frames in a window
+wframes="${WINDOW_FRAMES:-480}"  # frames in a window; the ratios use those after the first 120
 out="${OUT:-$build/bench/run_all.md}"
 
 game="$build/app/dropshaft"
@@ -28,7 +28,7 @@ done
 
 if [ -z "${DISPLAY:-}" ]; then
   command -v xvfb-run >/dev/null || { echo "run_all: xvfb-run is missing (scripts/setup installs it)" >&2; exit 1; }
-  exec xvfb-run -a -s "-screen 0 1280x2000x24" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1080x1920x24" "$0" "$@"
 fi
 
 work="$(mktemp -d)"
@@ -106,9 +106,11 @@ for mode in ("gl", "software"):
     g = load(f"game_{mode}")
     for draw in ("copy", "geometry"):
         f = load(f"floor_{mode}_{draw}")
-        row(f"{mode} frame (mean), floor draws by {draw}", med([j["wholeFrameTime"]["meanMs"] for j in g]),
-            med([j["frameTime"]["meanMs"] for j in f]), 1.3, "ms",
-            f"p99 game {med([j['wholeFrameTime']['p99Ms'] for j in g]):.1f}, floor {med([j['frameTime']['p99Ms'] for j in f]):.1f}; "
+        row(f"{mode} frame (mean, settled), floor draws by {draw}", med([j["settledFrameTime"]["meanMs"] for j in g]),
+            med([j["settledFrameTime"]["meanMs"] for j in f]), 1.3, "ms",
+            f"p99 game {med([j['settledFrameTime']['p99Ms'] for j in g]):.1f}, floor {med([j['settledFrameTime']['p99Ms'] for j in f]):.1f}; "
+            f"all frames, start and fade-in included: game {med([j['wholeFrameTime']['meanMs'] for j in g]):.2f}, "
+            f"floor {med([j['frameTime']['meanMs'] for j in f]):.2f}; "
             f"draw calls game {g[0].get('drawCalls')}, floor {f[0]['drawCalls']}")
 ggl, fgl = load("game_gl"), load("floor_gl_copy")
 row("exec to first presented frame (gl)", med([j["execToFirstFrameMs"] for j in ggl]), med([j["execToFirstFrameMs"] for j in fgl]), 1.3, "ms",
@@ -122,7 +124,8 @@ row("scene switch", med([j["sceneSwitchMs"] for j in gs]), med([j["sceneSwitch"]
 alloc = json.load(open(f"{work}/alloc.json"))["benchmarks"]
 steady = {b["name"]: (b["news_steady"], b["steady_frames"], b["news_in_120"], b["textures_in_120"]) for b in alloc}
 fnews = med([j["newsPerSteadyFrame"] for j in fh + load("floor_gl_copy")])
-print(f"Scene {scene} at {screen}, median of {runs} runs; frame times are wall clock from events to present, without the frame cap's sleep.\n")
+print(f"Scene {scene} at {screen}, median of {runs} runs; frame times are wall clock from events to present, without the frame cap's sleep; "
+      f"'settled' leaves out each program's first 120 frames (the game's start and fade-in).\n")
 print("| Figure | Game | Floor | Game / floor | Target | Verdict | Notes |")
 print("|---|---|---|---|---|---|---|")
 print("\n".join(rows))

@@ -275,6 +275,7 @@ struct Gfx {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::vector<SDL_Texture*> textures;
+    std::vector<SDL_Point> sizes;  // each texture's own size (an SVG keeps its aspect)
     std::vector<SDL_Vertex> scratch;
     int drawCalls = 0;
 };
@@ -307,15 +308,17 @@ bool rasterise(const Options& o, const Scene& s, Gfx& g) {
         }
         if (!tex) return fail(std::string("cannot make a texture: ") + SDL_GetError());
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // sampling: SDL's default
+        SDL_Point size{t.w, t.h};
+        SDL_QueryTexture(tex, nullptr, nullptr, &size.x, &size.y);
         g.textures.push_back(tex);
+        g.sizes.push_back(size);
     }
     return true;
 }
 
 void drawCopy(const Scene& s, const Batch& b, Gfx& g) {
     SDL_Texture* tex = b.texture >= 0 ? g.textures[static_cast<size_t>(b.texture)] : nullptr;
-    const TextureDesc* desc =
-        b.texture >= 0 ? &s.textures[static_cast<size_t>(b.texture)] : nullptr;
+    const SDL_Point* size = b.texture >= 0 ? &g.sizes[static_cast<size_t>(b.texture)] : nullptr;
     g.scratch.clear();
     for (const Primitive& p : b.prims) {
         const SDL_Vertex* v = &b.out[static_cast<size_t>(p.first)];
@@ -346,10 +349,10 @@ void drawCopy(const Scene& s, const Batch& b, Gfx& g) {
                     u1 = std::max(v[0].tex_coord.x, v[1].tex_coord.x);
         const float t0 = std::min(v[0].tex_coord.y, v[3].tex_coord.y),
                     t1 = std::max(v[0].tex_coord.y, v[3].tex_coord.y);
-        const SDL_Rect src{static_cast<int>(std::lround(u0 * desc->w)),
-                           static_cast<int>(std::lround(t0 * desc->h)),
-                           std::max(1, static_cast<int>(std::lround((u1 - u0) * desc->w))),
-                           std::max(1, static_cast<int>(std::lround((t1 - t0) * desc->h)))};
+        const SDL_Rect src{static_cast<int>(std::lround(u0 * size->x)),
+                           static_cast<int>(std::lround(t0 * size->y)),
+                           std::max(1, static_cast<int>(std::lround((u1 - u0) * size->x))),
+                           std::max(1, static_cast<int>(std::lround((t1 - t0) * size->y)))};
         int flip = SDL_FLIP_NONE;
         if (v[1].tex_coord.x < v[0].tex_coord.x) flip |= SDL_FLIP_HORIZONTAL;
         if (v[3].tex_coord.y > v[0].tex_coord.y) flip |= SDL_FLIP_VERTICAL;
@@ -487,6 +490,7 @@ int main(int argc, char** argv) {
 
     std::vector<double> frameMs;
     frameMs.reserve(static_cast<size_t>(o.frames));
+    constexpr long kSettledFrom = 120;  // the game's report counts its settled frames from here
     double startupMs = -1.0;
     double execToFirstFrameMs = -1.0;
     constexpr double kStep = 0.02;
@@ -557,6 +561,10 @@ int main(int argc, char** argv) {
     r["screen"] = {scene.width, scene.height};
     r["frames"] = o.frames;
     r["frameTime"] = toJson(statsOf(frameMs));
+    r["settledFrameTime"] = toJson(statsOf(
+        frameMs.size() > kSettledFrom
+            ? std::vector<double>(frameMs.begin() + kSettledFrom, frameMs.end())
+            : std::vector<double>()));
     r["startupMs"] = startupMs;
     r["execToFirstFrameMs"] = execToFirstFrameMs;
     r["peakResidentKb"] = peakResidentKb();

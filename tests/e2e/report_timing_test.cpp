@@ -82,4 +82,20 @@ TEST_F(ReportTiming, ARunThatStaysInItsSceneHasNoSwitchAndNoFramesNoStart) {
     EXPECT_GT(j["firstSceneMs"].get<double>(), 0.0);
 }
 
+TEST_F(ReportTiming, SettledFramesStartAfterTheFirstTwoSeconds) {
+    app::Options o;
+    o.scene = 1;
+    o.frames = 120;
+    auto j = run(o);
+    EXPECT_EQ(j["settledFrameTime"]["maxMs"].get<double>(), 0.0) << "all 120 frames are the start";
+    EXPECT_GT(j["wholeFrameTime"]["maxMs"].get<double>(), 0.0);
+
+    o.frames = 121;
+    j = run(o);
+    const double settled = j["settledFrameTime"]["maxMs"].get<double>();
+    EXPECT_GT(settled, 0.0) << "the 121st frame is settled";
+    EXPECT_EQ(j["settledFrameTime"]["meanMs"].get<double>(), settled) << "one frame only";
+    EXPECT_LE(settled, j["wholeFrameTime"]["maxMs"].get<double>());
+}
+
 }  // namespace

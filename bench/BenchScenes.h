@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/Platform.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputFrame.h"
 #include "engine/render/RenderSystem.h"
@@ -57,11 +58,13 @@ inline bool shippedLevelListed() {
     return false;
 }
 
-// Builds the engine and loads the scene. False and a reason on failure.
-inline bool startScene(SceneRun& run, SceneKind kind, bool render, std::string& error) {
+// Builds the engine and loads the scene. False and a reason on failure. windowed: a real
+// window with its renderer and the audio device, as the game runs for a player (then render
+// is implied).
+inline bool startScene(SceneRun& run, SceneKind kind, bool render, std::string& error, bool windowed = false) {
     eng::EngineConfig config;
-    config.headless = true;
-    config.render = render;
+    config.headless = !windowed;
+    config.render = render || windowed;
     config.adsMode = "instant,autoclose";
     const bool shippedLevel = kind == SceneKind::Level && shippedLevelListed();
     if (kind == SceneKind::Level && !shippedLevel) config.assetRoot = std::string(DS_TEST_DATA) + "/game/run";
@@ -114,6 +117,7 @@ inline uint64_t texturesMade(SceneRun& run) {
 }
 
 inline void frame(SceneRun& run, bool render) {
+    if (run.engine->window() && !run.engine->config().headless) eng::pumpEvents(*run.engine);
     run.engine->frame(1.0f / 60.0f);
     if (render) run.engine->render();
 }

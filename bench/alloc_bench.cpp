@@ -34,11 +34,15 @@ bool tracingWanted() {
     return v && *v && *v != '0';
 }
 
-void steadyFrame(benchmark::State& state, bench::SceneKind kind, bool render) {
+void steadyFrame(benchmark::State& state, bench::SceneKind kind, bool render, bool windowed = false) {
     eng::setLogToStderr(false);
     bench::SceneRun run;
     std::string error;
-    if (!bench::startScene(run, kind, render, error)) {
+    if (windowed && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        state.SkipWithError("no display to open a window on");
+        return;
+    }
+    if (!bench::startScene(run, kind, render, error, windowed)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -93,10 +97,14 @@ void BM_DemoFrame(benchmark::State& s) { steadyFrame(s, bench::SceneKind::Demo, 
 void BM_DemoFrameRendered(benchmark::State& s) { steadyFrame(s, bench::SceneKind::Demo, true); }
 void BM_LevelFrame(benchmark::State& s) { steadyFrame(s, bench::SceneKind::Level, false); }
 void BM_LevelFrameRendered(benchmark::State& s) { steadyFrame(s, bench::SceneKind::Level, true); }
+// In a window: events pumped, drawn with the window's renderer and presented, sound through the
+// audio device. The graphics driver's own allocations are not operator new and not counted.
+void BM_LevelFrameWindow(benchmark::State& s) { steadyFrame(s, bench::SceneKind::Level, true, true); }
 BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DemoFrameRendered)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelFrameRendered)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrameWindow)->Unit(benchmark::kMicrosecond);
 
 // An engine, its first scene and its first frame, in a process that has started engines
 // before (the program's own cold start is in its report as startupMs).

@@ -18,6 +18,7 @@
 #include "app/bot/BotPilot.h"
 #include "bench/AllocCounter.h"
 #include "engine/Engine.h"
+#include "engine/Platform.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
@@ -50,6 +51,10 @@ struct Case {
     bool finger;
     int settleFrames;
     int width;  // the screen is width x (width * 16 / 9)
+    // A real window (an X display is needed): events pumped, the window's own renderer,
+    // frames presented, sound through the audio device. What the graphics driver allocates
+    // for itself is not operator new and is not counted.
+    bool window = false;
 };
 
 // The live objects by handle: a frame that built or removed one changes the list.
@@ -64,9 +69,10 @@ class AllocSteadyFrameTest : public ::testing::TestWithParam<Case> {};
 TEST_P(AllocSteadyFrameTest, SettledSceneFramesAllocateNothing) {
     if (!alloccount::kCounting) GTEST_SKIP() << "allocations are not counted in sanitizer builds";
     const Case& c = GetParam();
+    if (c.window && (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))) GTEST_SKIP() << "no X display";
     eng::setLogToStderr(false);
     eng::EngineConfig config;
-    config.headless = true;
+    config.headless = !c.window;
     config.render = c.render;
     // The demo at a quarter of the pixels: the software renderer's fill rate would dominate
     // the test's time.
@@ -99,6 +105,7 @@ TEST_P(AllocSteadyFrameTest, SettledSceneFramesAllocateNothing) {
         return rs ? rs->renderer().sprites().loads() + rs->renderer().text().texturesMade() : 0;
     };
     auto frame = [&] {
+        if (c.window) eng::pumpEvents(*engine);
         engine->frame(1.0f / 60.0f);
         if (c.render) engine->render();
     };
@@ -145,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, AllocSteadyFrameTest,
                          ::testing::Values(Case{"DemoHeadless", false, false, false, 360, 270},
                                            Case{"DemoRendered", false, true, true, 360, 270},
                                            Case{"LevelHeadless", true, false, true, 240, 540},
-                                           Case{"LevelRendered", true, true, true, 240, 540}),
+                                           Case{"LevelRendered", true, true, true, 240, 540},
+                                           Case{"LevelInAWindow", true, true, true, 240, 540, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

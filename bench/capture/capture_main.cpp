@@ -402,8 +402,10 @@ int main(int argc, char** argv) {
     j["bodies"] = bodyJson;
 
     // Each world primitive (a quad of four vertices or a lone triangle) moves with the smallest
-    // moving body whose screen box holds its centre.
-    auto ownerOf = [&](float cx, float cy) {
+    // moving body whose screen box holds its centre and is at least a quarter of its size: a
+    // picture far bigger than the body over which its centre happens to lie (the backdrop over
+    // a platform) is not that body's and stays where it is.
+    auto ownerOf = [&](float cx, float cy, float primitiveArea) {
         int best = -1;
         float bestArea = std::numeric_limits<float>::max();
         for (size_t i = 0; i < bodies.size(); ++i) {
@@ -411,6 +413,7 @@ int main(int argc, char** argv) {
             if (!b.rb || b.rb->bodyType == eng::BodyType::Static) continue;
             if (cx < b.x0 || cx > b.x1 || cy < b.y0 || cy > b.y1) continue;
             const float area = (b.x1 - b.x0) * (b.y1 - b.y0);
+            if (4.0f * area < primitiveArea) continue;
             if (area < bestArea) {
                 bestArea = area;
                 best = static_cast<int>(i);
@@ -433,7 +436,12 @@ int main(int argc, char** argv) {
                 cx += v.position.x / static_cast<float>(n);
                 cy += v.position.y / static_cast<float>(n);
             }
-            const int o = ownerOf(cx, cy);
+            // The area of the first triangle, twice over for a quad.
+            const SDL_FPoint p0 = b.verts[static_cast<size_t>(b.indices[k])].position,
+                             p1 = b.verts[static_cast<size_t>(b.indices[k + 1])].position,
+                             p2 = b.verts[static_cast<size_t>(b.indices[k + 2])].position;
+            const float tri = std::fabs((p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y)) * 0.5f;
+            const int o = ownerOf(cx, cy, quad ? 2.0f * tri : tri);
             for (size_t m = 0; m < n; ++m) owner[static_cast<size_t>(b.indices[k + m])] = o;
             k += n;
         }

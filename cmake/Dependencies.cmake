@@ -11,6 +11,8 @@ find_package(OpenAL REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(Threads REQUIRED)
+# zlib reads the scene files that the install stores gzip-compressed.
+find_package(ZLIB REQUIRED)
 if(DS_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -1,6 +1,7 @@
 #pragma once
 // Reading JSON files for scene data. Syntax errors are reported with their line and column, in
 // the same "file: where: message" form as every other scene data error.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,10 @@ namespace eng {
 
 class JsonFile {
 public:
-    // label is how the file is named in messages ("assets/scenes/menu.json").
+    // label is how the file is named in messages ("assets/scenes/menu.json"). A file that
+    // starts with gzip's magic bytes is read through gzip (the installed scenes are stored
+    // so); its text must still be at most kMaxTextBytes.
+    static constexpr size_t kMaxTextBytes = size_t{256} << 20;
     static bool read(const std::string& path, const std::string& label, Json& out, std::string& error);
     static bool parse(std::string_view text, const std::string& label, Json& out, std::string& error);
     // The file's full path for an asset-relative one (absolute paths stay as they are).

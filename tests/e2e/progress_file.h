@@ -1,6 +1,10 @@
 #pragma once
 // Reads a data folder's progress.db with SQLite itself, as an outside tool would: every key of
 // the prefs table with its value. A file that cannot be read is a test failure and reads empty.
+// It opens the file for writing where it may, as the sqlite3 tool does: a kill in the middle of
+// a commit leaves a journal behind, and only a connection that may write can roll it back (one
+// opened read-only fails with "attempt to write a readonly database"). A write-protected file
+// is still opened, for reading.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -11,7 +15,7 @@
 inline std::map<std::string, int> readProgress(const std::filesystem::path& db) {
     std::map<std::string, int> out;
     sqlite3* h = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         ADD_FAILURE() << "cannot open " << db << ": " << (h ? sqlite3_errmsg(h) : "no memory");
         sqlite3_close(h);
         return out;

@@ -99,6 +99,8 @@ bool App::start(std::string& error) {
         eng::setDefaultAssetRoot(options_.assetDir);
     }
 
+    // The same ball the desktop entry's icon is drawn from.
+    config.windowIcon = "sprites/balls/ball_normal.svg";
     engine_ = eng::Engine::create(config, error);
     if (!engine_) return false;
     eng::World& world = engine_->world();

@@ -43,6 +43,9 @@ std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& 
         wc.width = config.screenWidth;
         wc.height = config.screenHeight;
         wc.offscreen = config.headless;
+        if (!config.headless && !config.windowIcon.empty()) {
+            wc.iconSvg = (config.assetRoot.empty() ? defaultAssetRoot() : config.assetRoot) + "/" + config.windowIcon;
+        }
         e->window_ = Window::create(wc, error);
         if (!e->window_) return nullptr;
         e->renderSystem_ = std::make_unique<RenderSystem>(e->window_->renderer());

@@ -33,6 +33,7 @@ struct EngineConfig {
     int screenWidth = 540;        // window logical size, or the offscreen / headless screen
     int screenHeight = 960;
     std::string assetRoot;        // empty: the built-in asset folder
+    std::string windowIcon;       // asset-relative SVG shown as the window's icon; empty: none
     std::string prefsPath;        // SQLite file of the saved progress; empty: in memory
     std::string settingsPath;     // SQLite file of the player's settings; empty: in memory
     std::string inputScript;      // input script (headless or in a window); empty: live or no input

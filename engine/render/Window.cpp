@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,56 @@ namespace {
 SDL_Window* win(void* p) { return static_cast<SDL_Window*>(p); }
 SDL_Renderer* ren(void* p) { return static_cast<SDL_Renderer*>(p); }
 SDL_Surface* surf(void* p) { return static_cast<SDL_Surface*>(p); }
+
+// Window managers scale the icon to what they show (16 to 48 pixels mostly).
+constexpr int kIconPixels = 64;
+
+SDL_Surface* loadSvg(const std::string& path, int size) {
+    SDL_RWops* in = SDL_RWFromFile(path.c_str(), "rb");
+    if (!in) return nullptr;
+    SDL_Surface* drawn = IMG_LoadSizedSVG_RW(in, size, size);
+    SDL_RWclose(in);
+    if (!drawn) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(drawn);
+    return rgba;
+}
+
+// The drawing fills the icon: a sprite's clear margins (room for a skin's hat) are cut off by
+// drawing it larger and keeping the square round its visible pixels.
+SDL_Surface* drawIcon(const std::string& path) {
+    SDL_Surface* probe = loadSvg(path, kIconPixels);
+    if (!probe) return nullptr;
+    int left = probe->w, top = probe->h, right = -1, bottom = -1;
+    for (int y = 0; y < probe->h; ++y) {
+        const auto* row = static_cast<const Uint8*>(probe->pixels) + y * probe->pitch;
+        for (int x = 0; x < probe->w; ++x) {
+            if (row[x * 4 + 3] == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    const int side = std::max(right - left, bottom - top) + 1;
+    if (right < 0 || side >= kIconPixels - 2) return probe;
+    const int size = kIconPixels * kIconPixels / side;
+    SDL_Surface* big = loadSvg(path, size);
+    if (!big) return probe;
+    const double scale = static_cast<double>(big->w) / probe->w;
+    const int centreX = static_cast<int>((left + right + 1) * scale / 2);
+    const int centreY = static_cast<int>((top + bottom + 1) * scale / 2);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kIconPixels, kIconPixels, 32, SDL_PIXELFORMAT_RGBA32);
+    if (icon) {
+        SDL_FillRect(icon, nullptr, SDL_MapRGBA(icon->format, 0, 0, 0, 0));
+        SDL_SetSurfaceBlendMode(big, SDL_BLENDMODE_NONE);
+        SDL_Rect from{centreX - kIconPixels / 2, centreY - kIconPixels / 2, kIconPixels, kIconPixels};
+        SDL_BlitSurface(big, &from, icon, nullptr);
+    }
+    SDL_FreeSurface(big);
+    SDL_FreeSurface(probe);
+    return icon;
+}
 
 // The PNG is encoded into memory and written with checked calls: the image library's own file
 // writer does not report a write that fails on close (a full disk).
@@ -79,6 +130,14 @@ std::unique_ptr<Window> Window::create(const Config& config, std::string& error)
         }
         w->window_ = sw;
         w->fullscreen_ = config.fullscreen;
+        if (!config.iconSvg.empty()) {
+            if (SDL_Surface* icon = drawIcon(config.iconSvg)) {
+                SDL_SetWindowIcon(sw, icon);
+                SDL_FreeSurface(icon);
+            } else {
+                logWarning("window: cannot draw the icon " + config.iconSvg + ": " + IMG_GetError());
+            }
+        }
         Uint32 rflags = SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
         SDL_Renderer* r = SDL_CreateRenderer(sw, -1, rflags);
         if (!r) {

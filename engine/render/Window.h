@@ -33,6 +33,9 @@ public:
         bool offscreen = false;
         bool fullscreen = false;
         bool vsync = true;
+        // An SVG drawn as the window's own icon, which task bars and window switchers show
+        // when they do not go by the desktop entry; empty or unreadable: the system's default.
+        std::string iconSvg;
     };
 
     // Null (with the reason in error) if SDL cannot make the window or renderer.

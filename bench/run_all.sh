@@ -75,8 +75,9 @@ for r in $(seq 1 "$runs"); do
     --data-dir "$work/data" --report "$work/game_switch_$r.json" >/dev/null 2>&1
 done
 
-# Heap allocations in steady frames, counted by the allocation hook of the benchmark build.
-"$dsbench" --benchmark_filter='BM_LevelFrame$|BM_LevelFrameRendered$' --benchmark_min_time=0.05 \
+# Heap allocations in steady frames, counted by the allocation hook of the benchmark build:
+# headless, offscreen and in a window (GL).
+SDL_RENDER_DRIVER=opengl "$dsbench" --benchmark_filter='BM_LevelFrame$|BM_LevelFrameRendered$|BM_LevelFrameWindow$' --benchmark_min_time=0.05 \
   --benchmark_format=json > "$work/alloc.json" 2>/dev/null
 
 # Size: the stripped program and the assets it reads.
@@ -122,7 +123,8 @@ gs = load("game_switch")
 row("scene switch", med([j["sceneSwitchMs"] for j in gs]), med([j["sceneSwitch"]["medianMs"] for j in fh]), None, "ms",
     "game: Level 1 to Level 2; floor: the world rebuilt from its file")
 alloc = json.load(open(f"{work}/alloc.json"))["benchmarks"]
-steady = {b["name"]: (b["news_steady"], b["steady_frames"], b["news_in_120"], b["textures_in_120"]) for b in alloc}
+steady = {b["name"]: (b["news_steady"], b["steady_frames"], b["news_in_120"], b["textures_in_120"]) for b in alloc
+          if not b.get("error_occurred")}
 fnews = med([j["newsPerSteadyFrame"] for j in fh + load("floor_gl_copy")])
 print(f"Scene {scene} at {screen}, median of {runs} runs; frame times are wall clock from events to present, without the frame cap's sleep; "
       f"'settled' leaves out each program's first 120 frames (the game's start and fade-in).\n")

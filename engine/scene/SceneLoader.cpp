@@ -25,12 +25,21 @@ bool SceneLoader::loadAll() {
     return true;
 }
 
+void SceneLoader::readDocument() {
+    if (read_) return;
+    readOk_ = text_ ? JsonFile::parse(*text_, label_, doc_, readError_)
+                    : JsonFile::read(path_, label_, doc_, readError_);
+    read_ = true;
+}
+
 bool SceneLoader::parse() {
     if (failed()) return false;
     if (parsed_) return true;
-    const bool read = text_ ? JsonFile::parse(*text_, label_, doc_, error_)
-                            : JsonFile::read(path_, label_, doc_, error_);
-    if (!read) return fail();
+    if (!read_) readDocument();
+    if (!readOk_) {
+        error_ = readError_;
+        return fail();
+    }
     parsed_ = true;
     if (!doc_.is_object()) {
         ctx_.fail("expected {\"name\": ..., \"objects\": [...]}");

@@ -29,6 +29,11 @@ public:
     // Call before parse(); for tools and checks that hold the data in memory.
     void setText(std::string text) { text_ = std::move(text); }
 
+    // Reads and parses the file (or the text) into its document and does nothing else: it
+    // touches only this loader, so loaders of different files may read on different threads.
+    // parse() reads first unless this was called.
+    void readDocument();
+
     // Everything at once. Nothing is logged: the caller reports error().
     bool loadAll();
 
@@ -72,6 +77,9 @@ private:
     std::vector<std::unique_ptr<SceneObject>> roots_;
     size_t totalObjects_ = 0;
     size_t builtObjects_ = 0;
+    bool read_ = false;
+    bool readOk_ = false;
+    std::string readError_;
     bool parsed_ = false;
     bool resolved_ = false;
 };

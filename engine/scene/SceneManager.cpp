@@ -1,8 +1,14 @@
 #include "engine/scene/SceneManager.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <system_error>
+#include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/render/SpriteRef.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace eng {
@@ -114,13 +120,53 @@ bool SceneManager::checkEveryScene(int first, int& failedIndex) const {
             order.push_back(&entry);
         }
     }
-    for (const BuildListEntry* entry : order) {
-        SceneLoader check(entry->file, assetRoot_);
+    std::vector<std::unique_ptr<SceneLoader>> checks;
+    checks.reserve(order.size());
+    for (const BuildListEntry* entry : order) checks.push_back(std::make_unique<SceneLoader>(entry->file, assetRoot_));
+
+    // Reading and parsing a file touches nothing but its own loader, so a few threads read ahead
+    // while this one builds the scenes in order. Building stays here: it fills the template,
+    // sound and image libraries. The first fault in that order is the one reported, as before.
+    struct ReadAhead {
+        std::vector<std::unique_ptr<SceneLoader>>& checks;
+        std::vector<std::promise<void>> read;
+        std::vector<std::future<void>> done;
+        std::atomic<size_t> next{0};
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> threads;
+        explicit ReadAhead(std::vector<std::unique_ptr<SceneLoader>>& c) : checks(c), read(c.size()) {
+            for (auto& p : read) done.push_back(p.get_future());
+        }
+        void work() {
+            for (size_t i = 0; !stop && (i = next++) < checks.size();) {
+                checks[i]->readDocument();
+                read[i].set_value();
+            }
+        }
+        ~ReadAhead() {
+            stop = true;
+            for (auto& t : threads) t.join();
+        }
+    } ahead(checks);
+    const unsigned cores = std::thread::hardware_concurrency();
+    const size_t readers = std::min<size_t>({checks.size(), cores > 1 ? cores - 1 : 0, 3});
+    try {
+        for (size_t t = 0; t < readers; ++t) ahead.threads.emplace_back([&ahead] { ahead.work(); });
+    } catch (const std::system_error&) {
+        // No threads to be had: the loaders below read their files themselves.
+    }
+
+    // Scenes name the same images many times over; each is looked up on disk once per check.
+    const SpriteRef::SameFilesScope sameFiles;
+    for (size_t i = 0; i < checks.size(); ++i) {
+        if (!ahead.threads.empty()) ahead.done[i].wait();
+        SceneLoader& check = *checks[i];
         if (!check.loadAll()) {
             logError(check.error());
-            failedIndex = entry->index;
+            failedIndex = order[i]->index;
             return false;
         }
+        checks[i].reset();
     }
     return true;
 }

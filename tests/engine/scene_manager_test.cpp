@@ -2,12 +2,15 @@
 // with held activation.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateLibrary.h"
 #include "scene_test_types.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -252,6 +255,56 @@ TEST_F(SceneManagerTest, SceneSwappedFromARoutineOfTheOldScene) {
     EXPECT_TRUE(load->isDone());
     EXPECT_EQ(world.sceneName(), "Level 1");
     EXPECT_EQ(world.routineCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The start-up check reads the files on several threads but reports as one reader would: the
+// first broken scene in its order (the first scene, then the list's), one error, whatever else is
+// broken further on.
+TEST(SceneCheckTest, TheFirstBrokenSceneInOrderIsTheOneReported) {
+    const testsupport::ScratchDir scratch("ds_scene_check");
+    const std::filesystem::path dir = scratch.path();
+    std::filesystem::create_directories(dir / "scenes");
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < 12; ++i) {
+        const std::string file = "scenes/s" + std::to_string(i) + ".json";
+        std::string text = R"({"name": "S", "objects": [{"name": "One"}, {"name": "Two"}]})";
+        if (i == 4) text = R"({"name": "S", "objects": [{"name": "One"}], "colour": 1})";  // read, then refused
+        if (i == 9) text = R"({"name": "S", "objects": [{"name": )";                         // not JSON
+        std::ofstream(dir / file) << text;
+        list.push_back({{"index", i}, {"name", "S" + std::to_string(i)}, {"file", file}});
+    }
+    std::ofstream(dir / "scenes/build_list.json") << list.dump();
+    eng::World world;
+    eng::SceneManager scenes(world, dir.string());
+    ASSERT_TRUE(scenes.loadBuildList());
+
+    struct Case {
+        int first;
+        int failed;
+        const char* message;
+    };
+    for (const Case& c : {Case{0, 4, "s4.json: colour: unknown key for a scene"},
+                          Case{9, 9, "s9.json: line 1, column 36: syntax error"}, Case{11, 4, "s4.json: colour: "}}) {
+        for (int round = 0; round < 5; ++round) {
+            eng::LogCapture log;
+            int failed = -1;
+            EXPECT_FALSE(scenes.checkEveryScene(c.first, failed));
+            EXPECT_EQ(failed, c.failed) << "first " << c.first;
+            EXPECT_EQ(log.count(eng::LogLevel::Error), 1) << "first " << c.first;
+            EXPECT_TRUE(log.contains(c.message, eng::LogLevel::Error)) << "first " << c.first;
+        }
+    }
+
+    std::ofstream(dir / "scenes/s4.json", std::ios::trunc) << R"({"name": "S", "objects": []})";
+    std::ofstream(dir / "scenes/s9.json", std::ios::trunc) << R"({"name": "S", "objects": []})";
+    eng::LogCapture log;
+    int failed = -1;
+    EXPECT_TRUE(scenes.checkEveryScene(3, failed));
+    EXPECT_EQ(log.count(eng::LogLevel::Error), 0);
 }
 
 }  // namespace

@@ -122,35 +122,71 @@ struct KnownSize {
     int64_t writtenSec = 0;
     int64_t writtenNsec = 0;
     int64_t bytes = 0;
+    uint64_t seenInScope = 0;  // the SameFilesScope it was last looked up in, or 0
 };
 
+struct KnownSizes {
+    std::mutex mutex;
+    std::unordered_map<std::string, KnownSize> byPath;
+    uint64_t scopes = 0;
+    uint64_t activeScope = 0;  // 0: none
+};
+KnownSizes& knownSizes() {
+    static KnownSizes k;
+    return k;
+}
+
 bool cachedSize(const std::string& path, Vec2& size, std::string& error) {
-    static std::mutex mutex;
-    static std::unordered_map<std::string, KnownSize> known;
+    KnownSizes& ks = knownSizes();
+    std::mutex& knownMutex = ks.mutex;
+    auto& known = ks.byPath;
+    const uint64_t& activeScope = ks.activeScope;
+    {
+        std::lock_guard<std::mutex> lock(knownMutex);
+        auto it = known.find(path);
+        if (activeScope != 0 && it != known.end() && it->second.seenInScope == activeScope) {
+            size = it->second.size;
+            return true;
+        }
+    }
     struct stat st {};
     const bool statted = ::stat(path.c_str(), &st) == 0;
     const KnownSize now{{}, static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec),
                         static_cast<int64_t>(st.st_size)};
     if (statted) {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(knownMutex);
         auto it = known.find(path);
         if (it != known.end() && it->second.writtenSec == now.writtenSec &&
             it->second.writtenNsec == now.writtenNsec && it->second.bytes == now.bytes) {
+            it->second.seenInScope = activeScope;
             size = it->second.size;
             return true;
         }
     }
     const bool ok = isSvg(path) ? svgSize(path, size, error) : bitmapSize(path, size, error);
     if (ok && statted) {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(knownMutex);
         KnownSize& k = known[path];
         k = now;
         k.size = size;
+        k.seenInScope = activeScope;
     }
     return ok;
 }
 
 }  // namespace
+
+SpriteRef::SameFilesScope::SameFilesScope() {
+    KnownSizes& ks = knownSizes();
+    std::lock_guard<std::mutex> lock(ks.mutex);
+    ks.activeScope = ++ks.scopes;
+}
+
+SpriteRef::SameFilesScope::~SameFilesScope() {
+    KnownSizes& ks = knownSizes();
+    std::lock_guard<std::mutex> lock(ks.mutex);
+    ks.activeScope = 0;
+}
 
 SpriteRef SpriteRef::fromFile(const std::string& absolutePath, std::string* error) {
     SpriteRef ref;

@@ -24,6 +24,17 @@ struct SpriteRef {
     // Same, for a path under the asset folder (defaultAssetRoot()).
     static SpriteRef fromAsset(const std::string& relativePath, std::string* error = nullptr);
 
+    // While one lives, an image measured since it began is taken as unchanged and not looked
+    // up on disk again: for a check that reads many scenes naming the same images in one go.
+    // Outside one, every read asks the file whether it changed. One at a time.
+    class SameFilesScope {
+    public:
+        SameFilesScope();
+        ~SameFilesScope();
+        SameFilesScope(const SameFilesScope&) = delete;
+        SameFilesScope& operator=(const SameFilesScope&) = delete;
+    };
+
     bool operator==(const SpriteRef& o) const { return path == o.path && border == o.border; }
 };
 

@@ -139,6 +139,31 @@ TEST(SpriteSizeCache, ARewrittenFileIsMeasuredAgain) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST(SpriteSizeCache, InASameFilesScopeEachFileIsLookedUpOnceAndAfterItAgain) {
+    const testsupport::ScratchDir scratch("ds_sprite_size_scope");
+    const std::string path = (scratch.path() / "box.svg").string();
+    auto write = [&](int w, int h) {
+        std::ofstream out(path, std::ios::trunc);
+        out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << w << " " << h << "\"></svg>\n";
+    };
+    write(40, 20);
+    std::string error;
+    EXPECT_EQ(eng::SpriteRef::fromFile(path, &error).naturalSize, (eng::Vec2{40, 20})) << error;
+    {
+        const eng::SpriteRef::SameFilesScope scope;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        write(90, 30);
+        // The first look in the scope still asks the file; later ones take what it found.
+        EXPECT_EQ(eng::SpriteRef::fromFile(path, &error).naturalSize, (eng::Vec2{90, 30}));
+        std::filesystem::remove(path);
+        EXPECT_EQ(eng::SpriteRef::fromFile(path, &error).naturalSize, (eng::Vec2{90, 30}));
+    }
+    // Once the scope ends, the file is asked again.
+    EXPECT_TRUE(eng::SpriteRef::fromFile(path, &error).empty());
+    write(50, 10);
+    EXPECT_EQ(eng::SpriteRef::fromFile(path, &error).naturalSize, (eng::Vec2{50, 10}));
+}
+
 TEST(SceneSwapTiming, EverySwapIsTimedAndTheLongestKept) {
     eng::World world;
     const testsupport::ScratchDir scratch("ds_swap_timing");

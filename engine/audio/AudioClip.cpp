@@ -40,19 +40,39 @@ struct AudioClip::Deferred {
 
 namespace {
 
-// Decodes a whole Vorbis file; false with "path: reason" when it cannot, or when it no longer
-// holds the format and length its headers promised (expectFrames 0: anything goes).
-bool decodeOgg(const std::string& path, int& channels, int& rate, std::vector<int16_t>& out,
-               std::string& error) {
-    short* data = nullptr;
-    const int frames = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &data);
-    if (frames < 0 || data == nullptr) {
+// Decodes a whole Vorbis file straight into out[0, count): false with "path: reason" when it
+// cannot, or when it no longer holds the format and length its headers promised. Decoding into
+// the caller's memory keeps a single copy of a long track alive, not the decoder's growing
+// buffer and a copy of it.
+bool decodeOggInto(const std::string& path, int channels, int rate, int16_t* out, size_t count,
+                   std::string& error) {
+    int openError = 0;
+    stb_vorbis* v = stb_vorbis_open_filename(path.c_str(), &openError, nullptr);
+    if (!v) {
         error = path + ": not a readable Ogg Vorbis file";
-        std::free(data);
         return false;
     }
-    out.assign(data, data + size_t(frames) * size_t(std::max(channels, 0)));
-    std::free(data);
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    if (info.channels != channels || int(info.sample_rate) != rate) {
+        stb_vorbis_close(v);
+        error = path + ": changed since it was loaded";
+        return false;
+    }
+    size_t done = 0;
+    while (done < count) {
+        const size_t room = std::min<size_t>(count - done, size_t(1) << 20);
+        const int frames = stb_vorbis_get_samples_short_interleaved(v, channels, out + done, int(room));
+        if (frames <= 0) break;
+        done += size_t(frames) * size_t(channels);
+    }
+    // One more frame than promised means the file grew.
+    int16_t extra[2];
+    const bool longer = done == count && stb_vorbis_get_samples_short_interleaved(v, channels, extra, channels) > 0;
+    stb_vorbis_close(v);
+    if (done != count || longer) {
+        error = path + ": changed since it was loaded";
+        return false;
+    }
     return true;
 }
 
@@ -87,13 +107,8 @@ const std::vector<int16_t>& AudioClip::samples() const {
             std::string error;
             bool ok = false;
             if (deferred_->ogg) {
-                int channels = 0, rate = 0;
-                ok = decodeOgg(deferred_->path, channels, rate, samples_, error);
-                if (ok && (channels != channels_ || rate != sampleRate_ ||
-                           samples_.size() != frames_ * size_t(channels_))) {
-                    error = deferred_->path + ": changed since it was loaded";
-                    ok = false;
-                }
+                samples_.resize(frames_ * size_t(channels_));
+                ok = decodeOggInto(deferred_->path, channels_, sampleRate_, samples_.data(), samples_.size(), error);
             } else {
                 ok = WavCodec::readSamples(deferred_->path, deferred_->layout, samples_, error);
             }
@@ -105,6 +120,28 @@ const std::vector<int16_t>& AudioClip::samples() const {
         });
     }
     return samples_;
+}
+
+bool AudioClip::decodeInto(int16_t* out, std::string& error) const {
+    const size_t count = frames_ * size_t(channels_);
+    if (deferred_ && !samplesLoaded()) {
+        if (deferred_->ogg) return decodeOggInto(deferred_->path, channels_, sampleRate_, out, count, error);
+        std::vector<int16_t> read;
+        if (!WavCodec::readSamples(deferred_->path, deferred_->layout, read, error)) return false;
+        if (read.size() != count) {
+            error = deferred_->path + ": changed since it was loaded";
+            return false;
+        }
+        std::copy(read.begin(), read.end(), out);
+        return true;
+    }
+    const std::vector<int16_t>& s = samples();
+    if (s.size() != count) {
+        error = "audio clip '" + name_ + "' has no samples";
+        return false;
+    }
+    std::copy(s.begin(), s.end(), out);
+    return true;
 }
 
 bool AudioClip::samplesLoaded() const { return loaded_.load(std::memory_order_acquire); }
@@ -166,11 +203,12 @@ std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::string& path, const std
         return std::shared_ptr<AudioClip>(
             new AudioClip(name, int(info.sample_rate), info.channels, frames, std::move(deferred)));
     }
-    int channels = 0;
-    int rate = 0;
-    std::vector<int16_t> samples;
-    if (!decodeOgg(path, channels, rate, samples, error)) return nullptr;
-    return std::make_shared<AudioClip>(name, rate, channels, std::move(samples));
+    std::vector<int16_t> samples(size_t(frames) * size_t(info.channels));
+    if (!decodeOggInto(path, info.channels, int(info.sample_rate), samples.data(), samples.size(), error)) {
+        if (error.find("changed since") != std::string::npos) error = path + ": not a readable Ogg Vorbis file";
+        return nullptr;
+    }
+    return std::make_shared<AudioClip>(name, int(info.sample_rate), info.channels, std::move(samples));
 }
 
 void AudioClip::prefetch(std::shared_ptr<const AudioClip> clip) {

@@ -38,6 +38,10 @@ public:
     double lengthSeconds() const { return double(frameCount()) / sampleRate_; }
     // Safe to call from any thread; the first call of a clip read on use reads the file.
     const std::vector<int16_t>& samples() const;
+    // Writes all frameCount() * channels() samples to out without keeping them in the clip: a
+    // clip read on use decodes its file again into out (so a device that keeps its own copy
+    // needs no second one here). False with the reason when the file can no longer be read.
+    bool decodeInto(int16_t* out, std::string& error) const;
     // False while a clip read on use has not been read yet (true after a failed read too).
     bool samplesLoaded() const;
     // Starts reading a clip read on use on a thread of its own (once), so a caller that must

@@ -10,6 +10,9 @@
 #define DS_AL_LOOPBACK 0
 #endif
 
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,6 +25,13 @@ namespace {
 // Clips longer than this (about three seconds of stereo) get their device buffer when first
 // played rather than when set on a voice.
 constexpr size_t kUploadOnPlayBytes = 512 * 1024;
+
+// Buffer storage the program writes into in place (OpenAL Soft's map_buffer extension; the
+// names are not in every alext.h yet).
+using BufferStorageFn = void (*)(ALuint, ALenum, const ALvoid*, ALsizei, ALsizei, unsigned int);
+using MapBufferFn = void* (*)(ALuint, ALsizei, ALsizei, unsigned int);
+using UnmapBufferFn = void (*)(ALuint);
+constexpr unsigned int kMapWriteBit = 0x00000002;
 }  // namespace
 
 struct OpenAlBackend::Impl {
@@ -50,6 +60,92 @@ struct OpenAlBackend::Impl {
     // While paused: voices that resume (or start) when play resumes.
     std::unordered_set<VoiceId> held;
     bool warnedSourceFailure = false;
+
+    // A long clip read on use is decoded by a thread of its own straight into its device
+    // buffer, mapped for writing, so the decoded track is held once (by the device) and never
+    // also by the clip.
+    BufferStorageFn bufferStorage = nullptr;
+    MapBufferFn mapBuffer = nullptr;
+    UnmapBufferFn unmapBuffer = nullptr;
+    struct Filling {
+        ALuint id = 0;
+        std::shared_ptr<const AudioClip> clip;
+        std::thread thread;
+        std::atomic<bool> done{false};
+        bool ok = false;
+        std::string error;
+    };
+    std::unordered_map<const AudioClip*, std::unique_ptr<Filling>> filling;
+    // Clips whose in-place decoding failed: they take the clip's own read instead.
+    std::unordered_set<const AudioClip*> fillFailed;
+
+    void findMapBuffer() {
+        if (!alIsExtensionPresent("AL_SOFT_map_buffer") && !alIsExtensionPresent("AL_SOFTX_map_buffer")) return;
+        bufferStorage = reinterpret_cast<BufferStorageFn>(alGetProcAddress("alBufferStorageSOFT"));
+        mapBuffer = reinterpret_cast<MapBufferFn>(alGetProcAddress("alMapBufferSOFT"));
+        unmapBuffer = reinterpret_cast<UnmapBufferFn>(alGetProcAddress("alUnmapBufferSOFT"));
+        if (!bufferStorage || !mapBuffer || !unmapBuffer) bufferStorage = nullptr;
+    }
+    // Starts decoding clip into a mapped buffer; false when this device cannot (the caller
+    // falls back to the clip's own read).
+    bool startFilling(const std::shared_ptr<const AudioClip>& clip) {
+        if (filling.count(clip.get())) return true;
+        if (!bufferStorage || fillFailed.count(clip.get())) return false;
+        const size_t bytes = clip->frameCount() * size_t(clip->channels()) * sizeof(int16_t);
+        if (bytes > size_t(1) << 30) return false;
+        ALuint id = 0;
+        alGetError();
+        alGenBuffers(1, &id);
+        const ALenum format = clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+        bufferStorage(id, format, nullptr, ALsizei(bytes), clip->sampleRate(), kMapWriteBit);
+        void* out = alGetError() == AL_NO_ERROR ? mapBuffer(id, 0, ALsizei(bytes), kMapWriteBit) : nullptr;
+        if (!out || alGetError() != AL_NO_ERROR) {
+            if (id) alDeleteBuffers(1, &id);
+            fillFailed.insert(clip.get());
+            return false;
+        }
+        auto f = std::make_unique<Filling>();
+        f->id = id;
+        f->clip = clip;
+        Filling* raw = f.get();
+        auto work = [raw, out] {
+            raw->ok = raw->clip->decodeInto(static_cast<int16_t*>(out), raw->error);
+            raw->done.store(true, std::memory_order_release);
+        };
+        try {
+            f->thread = std::thread(work);
+        } catch (const std::system_error&) {
+            work();  // no threads here: decoded in this frame
+        }
+        filling.emplace(clip.get(), std::move(f));
+        return true;
+    }
+    // Hands finished decodings to the buffer cache (wait: block until each is done).
+    void finishFilling(bool wait) {
+        for (auto it = filling.begin(); it != filling.end();) {
+            Filling& f = *it->second;
+            if (!wait && !f.done.load(std::memory_order_acquire)) {
+                ++it;
+                continue;
+            }
+            if (f.thread.joinable()) f.thread.join();
+            bind();
+            unmapBuffer(f.id);
+            if (f.ok && alGetError() == AL_NO_ERROR) {
+                buffers.emplace(f.clip.get(), Buffer{f.id, f.clip});
+            } else {
+                logWarning("audio: clip '" + f.clip->name() + "' read again the usual way: " + f.error);
+                alDeleteBuffers(1, &f.id);
+                fillFailed.insert(f.clip.get());
+                AudioClip::prefetch(f.clip);
+            }
+            it = filling.erase(it);
+        }
+    }
+    // A long clip waiting to play is ready once its buffer or its samples are.
+    bool ready(const std::shared_ptr<const AudioClip>& clip) const {
+        return buffers.count(clip.get()) || (!filling.count(clip.get()) && clip->samplesLoaded());
+    }
 
     void startPlaying(VoiceId voice, Source& source);
 
@@ -80,6 +176,7 @@ struct OpenAlBackend::Impl {
 
     ~Impl() {
         if (context) {
+            finishFilling(true);
             bind();
             for (auto& [v, s] : sources) {
                 if (s.id) {
@@ -115,6 +212,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open(std::string& error,
     }
     const ALCchar* name = alcGetString(impl->device, ALC_DEVICE_SPECIFIER);
     impl->name = name ? name : "";
+    impl->findMapBuffer();
     return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(impl)));
 }
 
@@ -163,6 +261,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate, std::
     impl->loopback = true;
     impl->renderSamples = render;
     impl->name = "loopback";
+    impl->findMapBuffer();
     return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(impl)));
 #endif
 }
@@ -249,10 +348,10 @@ void OpenAlBackend::play(VoiceId voice) {
     auto it = impl_->sources.find(voice);
     if (it == impl_->sources.end() || !it->second.id || !it->second.clip) return;
     impl_->bind();
-    if (it->second.pending && !it->second.pending->samplesLoaded()) {
+    if (it->second.pending && !impl_->ready(it->second.pending)) {
         // Reading and decoding a music track takes longer than a frame: it happens on a thread
         // of its own, and update() starts the voice when it is done.
-        AudioClip::prefetch(it->second.pending);
+        if (!impl_->startFilling(it->second.pending)) AudioClip::prefetch(it->second.pending);
         it->second.startWhenRead = true;
         return;
     }
@@ -280,8 +379,9 @@ void OpenAlBackend::Impl::startPlaying(VoiceId voice, Source& source) {
 }
 
 void OpenAlBackend::update(double) {
+    if (!impl_->filling.empty()) impl_->finishFilling(false);
     for (auto& [voice, source] : impl_->sources) {
-        if (source.startWhenRead && source.pending && source.pending->samplesLoaded()) {
+        if (source.startWhenRead && source.pending && impl_->ready(source.pending)) {
             impl_->bind();
             impl_->startPlaying(voice, source);
         }

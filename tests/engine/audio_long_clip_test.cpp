@@ -3,10 +3,13 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -96,6 +99,52 @@ TEST(OpenAlLongClip, IsUploadedAtItsFirstPlayAndSoundsLikeAShortOne) {
     EXPECT_TRUE(al->isPlaying(fourth)) << "a voice started while paused counts as playing";
     al->resumeAll();
     EXPECT_GT(renderRms(*al, 0.2), 1000.0);
+}
+
+// The shipped music is read on use. Its first play decodes the file straight into the device's
+// buffer: the clip itself never holds the track, and what is heard, looped past its end, is
+// sample for sample what the same samples held in memory give.
+TEST(OpenAlLongClip, AMusicFileIsDecodedIntoTheDeviceOnlyAndSoundsTheSame) {
+    ASSERT_TRUE(kNullDriver);
+    std::string error;
+    const std::string path = std::string(DS_GENERATED_DIR) + "/audio/Theme.ogg";
+    const auto onUse = AudioClip::load(path, "Theme", error);
+    ASSERT_NE(onUse, nullptr) << error;
+    ASSERT_FALSE(onUse->samplesLoaded());
+    const auto reference = AudioClip::load(path, "Theme", error);
+    ASSERT_NE(reference, nullptr) << error;
+    const auto inMemory = std::make_shared<AudioClip>("Theme", reference->sampleRate(), reference->channels(),
+                                                      reference->samples());
+    const size_t frames = size_t(double(onUse->frameCount()) * kRate / onUse->sampleRate()) + kRate / 2;
+
+    auto heard = [&](const std::shared_ptr<const AudioClip>& clip) {
+        auto al = OpenAlBackend::openLoopback(kRate, error);
+        EXPECT_NE(al, nullptr) << error;
+        std::vector<int16_t> out(frames * 2);
+        if (!al) return out;
+        const VoiceId v = al->createVoice();
+        al->setClip(v, clip);
+        al->setLooping(v, true);
+        al->play(v);
+        for (int i = 0; i < 1000 && bufferOf(*al, v) == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            al->update(0.005);
+        }
+        EXPECT_NE(bufferOf(*al, v), 0) << "the decoding finished and the voice got its buffer";
+        EXPECT_TRUE(al->isPlaying(v));
+        EXPECT_TRUE(al->render(out.data(), int(frames)));
+        return out;
+    };
+    const std::vector<int16_t> fromFile = heard(onUse);
+    EXPECT_FALSE(onUse->samplesLoaded()) << "the clip kept no copy of what the device holds";
+    const std::vector<int16_t> fromMemory = heard(inMemory);
+    ASSERT_EQ(fromFile.size(), fromMemory.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < fromFile.size(); ++i) differ += fromFile[i] != fromMemory[i];
+    EXPECT_EQ(differ, 0u);
+    int16_t loudest = 0;
+    for (int16_t s : fromFile) loudest = std::max<int16_t>(loudest, s);
+    EXPECT_GT(loudest, 4000) << "sound, not silence";
 }
 
 }  // namespace

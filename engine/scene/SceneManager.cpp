@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -134,22 +136,46 @@ bool SceneManager::checkEveryScene(int first, int& failedIndex) const {
         std::atomic<size_t> next{0};
         std::atomic<bool> stop{false};
         std::vector<std::thread> threads;
+        // A parsed document is held until its scene is built, so the readers stay at most
+        // `window` files ahead of the builder: without that bound every scene's tree was alive
+        // at once (a headless start peaked at twice its memory).
+        std::mutex mutex;
+        std::condition_variable moved;
+        size_t built = 0;
+        size_t window = 1;
         explicit ReadAhead(std::vector<std::unique_ptr<SceneLoader>>& c) : checks(c), read(c.size()) {
             for (auto& p : read) done.push_back(p.get_future());
         }
         void work() {
             for (size_t i = 0; !stop && (i = next++) < checks.size();) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    moved.wait(lock, [&] { return stop || i < built + window; });
+                }
+                if (stop) return;
                 checks[i]->readDocument();
                 read[i].set_value();
             }
         }
+        void builtOne() {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ++built;
+            }
+            moved.notify_all();
+        }
         ~ReadAhead() {
-            stop = true;
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                stop = true;
+            }
+            moved.notify_all();
             for (auto& t : threads) t.join();
         }
     } ahead(checks);
     const unsigned cores = std::thread::hardware_concurrency();
     const size_t readers = std::min<size_t>({checks.size(), cores > 1 ? cores - 1 : 0, 3});
+    ahead.window = readers + 1;
     try {
         for (size_t t = 0; t < readers; ++t) ahead.threads.emplace_back([&ahead] { ahead.work(); });
     } catch (const std::system_error&) {
@@ -167,6 +193,7 @@ bool SceneManager::checkEveryScene(int first, int& failedIndex) const {
             return false;
         }
         checks[i].reset();
+        ahead.builtOne();
     }
     return true;
 }

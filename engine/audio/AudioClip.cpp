@@ -2,6 +2,7 @@
 #include "engine/core/PlainFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -44,10 +45,24 @@ namespace {
 // cannot, or when it no longer holds the format and length its headers promised. Decoding into
 // the caller's memory keeps a single copy of a long track alive, not the decoder's growing
 // buffer and a copy of it.
-bool decodeOggInto(const std::string& path, int channels, int rate, int16_t* out, size_t count,
-                   std::string& error) {
+// The file's bytes in memory: opened from there, stb_vorbis reads no FILE* a byte at a time,
+// which costs more than decoding a short clip.
+bool readOggBytes(const std::string& path, std::string& bytes) {
+    std::string ignored;
+    return readPlainFile(path, bytes, ignored, size_t(64) << 20) && bytes.size() <= size_t(INT32_MAX);
+}
+
+stb_vorbis* openOgg(const std::string& path, const std::string* bytes) {
     int openError = 0;
-    stb_vorbis* v = stb_vorbis_open_filename(path.c_str(), &openError, nullptr);
+    if (!bytes) return stb_vorbis_open_filename(path.c_str(), &openError, nullptr);
+    return stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes->data()), int(bytes->size()),
+                                  &openError, nullptr);
+}
+
+// bytes: the file already read (see readOggBytes), or null to read it from path.
+bool decodeOggInto(const std::string& path, int channels, int rate, int16_t* out, size_t count,
+                   std::string& error, const std::string* bytes = nullptr) {
+    stb_vorbis* v = openOgg(path, bytes);
     if (!v) {
         error = path + ": not a readable Ogg Vorbis file";
         return false;
@@ -178,8 +193,8 @@ std::shared_ptr<AudioClip> AudioClip::loadWav(const std::string& path, const std
 std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::string& path, const std::string& name,
                                               std::string& error) {
     // The headers give the format and, from the last page, the exact length.
-    int openError = 0;
-    stb_vorbis* v = stb_vorbis_open_filename(path.c_str(), &openError, nullptr);
+    std::string bytes;
+    stb_vorbis* v = readOggBytes(path, bytes) ? openOgg(path, &bytes) : nullptr;
     if (!v) {
         error = path + ": not a readable Ogg Vorbis file";
         return nullptr;
@@ -204,7 +219,7 @@ std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::string& path, const std
             new AudioClip(name, int(info.sample_rate), info.channels, frames, std::move(deferred)));
     }
     std::vector<int16_t> samples(size_t(frames) * size_t(info.channels));
-    if (!decodeOggInto(path, info.channels, int(info.sample_rate), samples.data(), samples.size(), error)) {
+    if (!decodeOggInto(path, info.channels, int(info.sample_rate), samples.data(), samples.size(), error, &bytes)) {
         if (error.find("changed since") != std::string::npos) error = path + ": not a readable Ogg Vorbis file";
         return nullptr;
     }

@@ -6,9 +6,15 @@
 #include <cstdio>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/App.h"
+#include "app/GameReport.h"
+#include "engine/ads.h"
 #include "engine/core.h"
 #include "engine/prefs.h"
+#include "engine/render.h"
+#include "engine/ui.h"
 
 namespace app {
 namespace {
@@ -62,5 +68,52 @@ extern "C" EMSCRIPTEN_KEEPALIVE int dropshaft_scene() {
 }
 extern "C" EMSCRIPTEN_KEEPALIVE int dropshaft_saved(const char* key) {
     return app::page ? app::page->engine().prefs().getInt(key, -1) : -1;
+}
+
+// For the tests: what the player would see, as JSON in screen pixels (origin bottom-left, y up):
+// the screen's size, in a level the run (the ball, gameOver, the score; as in --report), and
+// the advert while one covers the screen, with its close button once it may be closed.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* dropshaft_state() {
+    static std::string text;
+    nlohmann::json j;
+    if (app::page) {
+        eng::World& world = app::page->engine().world();
+        if (const auto* screen = world.service<eng::Screen>()) j["screen"] = {screen->width, screen->height};
+        app::addGameReport(world, j);
+        const auto* ads = world.service<eng::LocalAdService>();
+        const auto* screen = world.service<eng::Screen>();
+        if (ads && screen && ads->overlayState().showing) {
+            const eng::AdOverlayState& s = ads->overlayState();
+            j["advert"] = {{"secondsLeft", s.secondsLeft}, {"closable", s.closable}};
+            if (s.closable) {
+                const eng::Vec2 at = eng::AdOverlay::layout(eng::Vec2{static_cast<float>(screen->width),
+                                                                      static_cast<float>(screen->height)})
+                                         .closeButton.center();
+                j["advert"]["close"] = {at.x, at.y};
+            }
+        }
+    }
+    text = j.dump();
+    return text.c_str();
+}
+
+// For the tests: the centre of the first active object of that name as "[x,y]" in screen
+// pixels, when a finger there would reach it (not covered by a panel or a fade); else "null".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* dropshaft_tap_point(const char* name) {
+    static std::string text;
+    text = "null";
+    if (!app::page) return text.c_str();
+    eng::World& world = app::page->engine().world();
+    eng::SceneObject* found = nullptr;
+    world.forEachObject([&](eng::SceneObject& o) {
+        if (!found && o.name == name && o.activeInHierarchy() && o.getComponent<eng::RectTransform>()) found = &o;
+    });
+    if (!found) return text.c_str();
+    const eng::Vec2 at = found->getComponent<eng::RectTransform>()->screenRect().center();
+    auto* ui = world.service<eng::UiSystem>();
+    const eng::SceneObject* hit = ui ? ui->raycast(at) : nullptr;
+    while (hit && hit != found) hit = hit->parent();
+    if (hit) text = nlohmann::json{at.x, at.y}.dump();
+    return text.c_str();
 }
 #endif

@@ -53,6 +53,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
 });
 
 Module['dsAfterFrame'] = function () {
+  if (dsWeb.sceneChanged) dsWeb.sceneChanged();
   if (dsFlushing) return;
   var stamp = dsSaveStamp();
   if (stamp === dsSavedStamp) return;
@@ -144,7 +145,9 @@ dsWeb.audioState = function () {
   });
 })();
 
-// Full screen: offered by a button while the page is not full screen and not installed as an app.
+// Full screen: offered by a button on the menu while the page is not full screen and not
+// installed as an app. Only on the menu: in a level the button would cover the pause button,
+// and over an advert its close button, both at the top right.
 (function () {
   var button = document.getElementById('fullscreen');
   var root = document.documentElement;
@@ -153,8 +156,14 @@ dsWeb.audioState = function () {
   var standalone = window.matchMedia && matchMedia('(display-mode: fullscreen), (display-mode: standalone)').matches;
   function update() {
     var full = document.fullscreenElement || document.webkitFullscreenElement;
-    button.classList.toggle('offered', !full && !standalone);
+    var onMenu = runtimeInitialized && Module['_dropshaft_scene']() === 0;
+    button.classList.toggle('offered', !full && !standalone && onMenu);
   }
+  var lastScene = null;
+  dsWeb.sceneChanged = function () {
+    var now = Module['_dropshaft_scene']();
+    if (now !== lastScene) { lastScene = now; update(); }
+  };
   button.addEventListener('click', function () {
     Promise.resolve(request.call(root, { navigationUI: 'hide' })).then(function () {
       if (screen.orientation && screen.orientation.lock) return screen.orientation.lock('portrait').catch(function () {});
@@ -180,3 +189,22 @@ dsWeb.FS = function () { return FS; };
 dsWeb.gameFrames = function () { return runtimeInitialized ? Module['_dropshaft_frames']() : -1; };
 dsWeb.scene = function () { return runtimeInitialized ? Module['_dropshaft_scene']() : -1; };
 dsWeb.saved = function (key) { return runtimeInitialized ? Module['ccall']('dropshaft_saved', 'number', ['string'], [key]) : -1; };
+
+// What the game says of itself, for the tests: the run (the ball, gameOver) and the advert on
+// screen, with screen points turned into the page's CSS pixels; and where a finger reaches a
+// button of that name (null while it is hidden or covered).
+function dsToPage(at, screen) {
+  var r = Module['canvas'].getBoundingClientRect();
+  return { x: r.left + at[0] / screen[0] * r.width, y: r.top + (screen[1] - at[1]) / screen[1] * r.height };
+}
+dsWeb.state = function () {
+  if (!runtimeInitialized) return null;
+  var s = JSON.parse(Module['ccall']('dropshaft_state', 'string', [], []));
+  if (s.advert && s.advert.close) s.advert.close = dsToPage(s.advert.close, s.screen);
+  return s;
+};
+dsWeb.tapPoint = function (name) {
+  if (!runtimeInitialized) return null;
+  var at = JSON.parse(Module['ccall']('dropshaft_tap_point', 'string', ['string'], [name]));
+  return at ? dsToPage(at, dsWeb.state().screen) : null;
+};

@@ -1,7 +1,8 @@
 // The web build played in Debian's chromium as a phone (390x844 CSS pixels at a device pixel
 // ratio of 3, touch), the way a new player meets it: served over http on 127.0.0.1, the menu,
-// a tap on Play, steering, the back gesture, a hidden page, the built-in player winning level 1,
-// the progress after a reload and after a browser restart, the offline copy, the game's own
+// full screen, a tap on Play, the back gesture pausing a level and Resume, steering by the
+// ball's place, a hidden page, a death and the revive by the rewarded video, the built-in player
+// winning level 1, the progress after a reload and after a browser restart, the offline copy, the game's own
 // frame rate on a display that runs faster, the page's download size, and the recorded replays
 // reaching the state hashes the native build reaches.
 //
@@ -104,6 +105,18 @@ async function until(page, fn, arg, ms, what) {
 const gameFrames = (page) => page.evaluate(() => (window.dsWeb && dsWeb.gameFrames ? dsWeb.gameFrames() : -1));
 const scene = (page) => page.evaluate(() => (window.dsWeb && dsWeb.scene ? dsWeb.scene() : -1));
 const saved = (page, key) => page.evaluate((k) => dsWeb.saved(k), key);
+const state = (page) => page.evaluate(() => dsWeb.state());
+const tapPoint = (page, name) => page.evaluate((n) => dsWeb.tapPoint(n), name);
+const ballAt = (page) => page.evaluate(() => { const b = dsWeb.state().ball; return b ? { x: b.x, y: b.y } : null; });
+const fmt = (b) => (b ? `(${b.x.toFixed(2)}, ${b.y.toFixed(2)})` : 'none');
+// Whether the level's time runs: the ball's place over half a second of game frames.
+async function ballMoves(page) {
+  const a = await ballAt(page);
+  const f = await gameFrames(page);
+  await waitFrames(page, f + 20, 10000);
+  const b = await ballAt(page);
+  return { moved: !!a && !!b && (Math.abs(b.x - a.x) + Math.abs(b.y - a.y)) > 0.01, from: a, to: b };
+}
 const waitFrames = (page, n, ms = 60000) =>
   until(page, (k) => window.dsWeb && dsWeb.gameFrames && dsWeb.gameFrames() >= k, n, ms, `${n} game frames`);
 
@@ -223,17 +236,47 @@ async function newPlayer(base, profile) {
         'the back gesture closes the workshop, back on the menu, still on the page',
         `workshop differs from the menu by ${(workshopDiff * 100).toFixed(1)}%, after back ${(menuDiff * 100).toFixed(1)}%, at ${page.url()}`);
 
+  check(await page.evaluate(() => dsWeb.fullscreenOffered()), 'the menu offers full screen');
+  const button = await (await page.$('#fullscreen')).boundingBox();
+  await page.touchscreen.tap(button.x + button.width / 2, button.y + button.height / 2);
+  await sleep(1000);
+  const full = await page.evaluate(() => [!!document.fullscreenElement, dsWeb.fullscreenOffered(), dsWeb.gameFrames()]);
+  await sleep(500);
+  check(full[0] && !full[1] && await gameFrames(page) > full[2], 'its button goes full screen and the game plays on',
+        `full screen ${full[0]}, button still offered ${full[1]}`);
+
   // A tap on Play (the middle of the screen) opens level 1.
   await page.touchscreen.tap(PHONE.width / 2, PHONE.height / 2);
   await until(page, () => dsWeb.scene() === 1, null, 15000, 'level 1').catch(() => {});
   check(await scene(page) === 1, 'a tap on Play opens level 1');
 
-  // A finger held on the left steers; the level draws under it.
+  // The back gesture in a level opens the pause panel, Resume on screen and within reach of a
+  // finger; a tap on Resume closes it (the steering below needs the level's time running).
   await sleep(1500);
-  await page.touchscreen.touchStart(40, PHONE.height * 0.6);
-  for (let i = 0; i < 12; i++) { await page.touchscreen.touchMove(40, PHONE.height * 0.6 - i * 4); await sleep(80); }
-  const level = await pictureStats(browser, await shot(page, 'level-steering'));
-  await page.touchscreen.touchEnd();
+  await page.goBack();
+  const resume = await until(page, () => dsWeb.tapPoint('Resume'), null, 5000, 'the pause panel').catch(() => null);
+  await shot(page, 'level-paused');
+  check(!!resume && page.url() === base, 'the back gesture in a level pauses it, Resume on screen',
+        `Resume ${resume ? `at ${resume.x.toFixed(0)},${resume.y.toFixed(0)}` : 'not on screen'}, at ${page.url()}`);
+  if (resume) await page.touchscreen.tap(resume.x, resume.y);
+  await sleep(500);
+  check(!(await tapPoint(page, 'Resume')), 'a tap on Resume closes the pause panel');
+
+  // A finger held on one side steers the ball that way, as the game reports the ball; the
+  // level draws under it.
+  const steer = async (x, toward, shotName) => {
+    const from = await ballAt(page);
+    await page.touchscreen.touchStart(x, PHONE.height * 0.6);
+    const to = await until(page, (k) => { const b = dsWeb.state().ball; return b && (b.x - k.x) * k.toward > 1 && b; },
+                           { x: from ? from.x : 0, toward }, 4000, 'the ball to follow the finger').catch(() => null);
+    if (shotName) await shot(page, shotName);
+    await page.touchscreen.touchEnd();
+    check(!!from && !!to, `a finger held on the ${toward < 0 ? 'left' : 'right'} steers the ball that way`,
+          `ball ${fmt(from)} -> ${fmt(to || await ballAt(page))}`);
+  };
+  await steer(30, -1, 'level-steering');
+  await steer(PHONE.width - 30, 1);
+  const level = await pictureStats(browser, fs.readFileSync(path.join(out, 'level-steering.png')));
   check(level.colours > 50, 'the level draws', JSON.stringify(level));
 
   // (Frames per second are measured in pacing() below: drawn in software, the 1170x2532 canvas
@@ -266,16 +309,56 @@ async function newPlayer(base, profile) {
         manifest.icons.some((i) => i.sizes === '512x512'), 'the manifest names the game, portrait, icons, theme colour');
   await until(page, () => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller || 'ready'), null, 20000,
               'the service worker');
-  check(await page.evaluate(() => dsWeb.fullscreenOffered()), 'the page offers full screen');
-  const button = await (await page.$('#fullscreen')).boundingBox();
-  await page.touchscreen.tap(button.x + button.width / 2, button.y + button.height / 2);
-  await sleep(1000);
-  const full = await page.evaluate(() => [!!document.fullscreenElement, dsWeb.fullscreenOffered(), dsWeb.gameFrames()]);
-  await sleep(500);
-  check(full[0] && !full[1] && await gameFrames(page) > full[2], 'its button goes full screen and the game plays on',
-        `full screen ${full[0]}, button still offered ${full[1]}`);
   await page.close();
   await browser.close();
+}
+
+// A death and the revive, on a smaller phone whose canvas software drawing keeps at 60 frames/s:
+// a ball steered to the left and left to ride there is carried to its death; a tap on the
+// revive button plays the rewarded video, watched to its end and closed by its X, and the ball
+// comes back and the run goes on.
+async function reviveByTouch(base, profile) {
+  const browser = await launch(profile);
+  const page = await browser.newPage();
+  page.on('console', (m) => log.push(`[revive] ${m.type()}: ${m.text()}`));
+  const small = { width: 270, height: 585, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+  await page.emulate({ viewport: small, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+  await page.goto(`${base}?args=--scene,1`, { waitUntil: 'load' });
+  await waitFrames(page, 60);
+  await page.touchscreen.touchStart(20, small.height * 0.6);
+  await until(page, () => { const b = dsWeb.state().ball; return b && b.x < -1; }, null, 5000, 'the ball on the left').catch(() => {});
+  await page.touchscreen.touchEnd();
+  try {
+    await revive(page);
+  } finally {
+    await browser.close();
+  }
+}
+
+async function revive(page) {
+  const dead = await until(page, () => dsWeb.state().gameOver, null, 90000, 'the ball to die').catch(() => false);
+  const revive = dead ? await until(page, () => dsWeb.tapPoint('WatchVideo'), null, 10000, 'the revive button').catch(() => null) : null;
+  await shot(page, 'defeat');
+  check(!!dead && !!revive, 'a ball left to ride dies, with the revive button on screen',
+        `dead ${!!dead}, revive button ${revive ? `at ${revive.x.toFixed(0)},${revive.y.toFixed(0)}` : 'none'}`);
+  if (!revive) return;
+  await page.touchscreen.tap(revive.x, revive.y);
+  const shown = await until(page, () => dsWeb.state().advert, null, 5000, 'the advert').catch(() => null);
+  const watched = shown ? await until(page, () => { const a = dsWeb.state().advert; return a && a.secondsLeft <= 0 && a.close && a; },
+                                      null, 30000, 'the advert to play to its end').catch(() => null) : null;
+  await shot(page, 'advert');
+  check(!!shown && !!watched && (await state(page)).gameOver, 'a tap on the revive button plays the video to its end',
+        shown ? `${shown.secondsLeft.toFixed(1)} s to watch, then ${watched ? `closable at ${watched.close.x.toFixed(0)},${watched.close.y.toFixed(0)}` : 'never closable'}` : 'no advert');
+  if (!watched) return;
+  await page.touchscreen.tap(watched.close.x, watched.close.y);
+  await until(page, () => { const s = dsWeb.state(); return !s.advert && !s.gameOver; }, null, 5000, 'the ball back').catch(() => {});
+  const back = await state(page);
+  const going = await ballMoves(page);
+  await waitFrames(page, (await gameFrames(page)) + 40, 10000);
+  const later = await state(page);
+  check(!back.advert && !back.gameOver && going.moved && !later.gameOver && !(await tapPoint(page, 'WatchVideo')),
+        'its X closes it, the ball is back and the run goes on alive',
+        `advert ${!!back.advert}, gameOver ${back.gameOver} then ${later.gameOver}, ball ${fmt(going.from)} -> ${fmt(going.to)}`);
 }
 
 async function botWinsLevel1(base, profile) {
@@ -430,6 +513,7 @@ async function pacing(base, profile) {
     await newPlayer(base, profile);
     const won = await botWinsLevel1(base, profile);
     await progressKept(base, profile, won);
+    await reviveByTouch(base, path.join(scratch, 'revive'));
     await pacing(base, path.join(scratch, 'pacing'));
     await replays(base, path.join(scratch, 'replays'));
     await botRunsMatchNative(base, path.join(scratch, 'bot-runs'));

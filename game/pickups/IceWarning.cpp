@@ -6,6 +6,7 @@
 #include "engine/physics.h"
 #include "engine/reflect.h"
 #include "engine/render.h"
+#include "engine/ui.h"
 
 ENG_REGISTER_COMPONENT(IceWarning, [](auto& t) {
     t.field("marker", &IceWarning::marker);
@@ -13,6 +14,8 @@ ENG_REGISTER_COMPONENT(IceWarning, [](auto& t) {
     t.field("tipBelow", &IceWarning::tipBelow);
     t.field("inset", &IceWarning::inset);
     t.field("markerScale", &IceWarning::markerScale);
+    t.field("clearOf", &IceWarning::clearOf);
+    t.field("clearGap", &IceWarning::clearGap);
 });
 
 namespace {
@@ -20,6 +23,7 @@ namespace {
 // announced before the view reaches it.
 constexpr float kMinClosing = 0.5f;
 constexpr float kPi = 3.14159265f;
+constexpr float kPulse = 0.12f;  // the marker's size swings this fraction either way
 }  // namespace
 
 void IceWarning::onSceneStart() {
@@ -55,10 +59,29 @@ void IceWarning::onFrame() {
     }
     if (!show) return;
     shownFor_ += dt;
-    m->transform().setPosition(eng::Vec3{p.x, top - inset, p.z});
+    float y = top - inset;
+    if (!clearOf.empty()) {
+        const eng::SceneObject* strip = world().find(clearOf);
+        const auto* rect = strip ? strip->getComponent<eng::RectTransform>() : nullptr;
+        const auto* sprite = m->getComponent<eng::SpriteRenderer>();
+        if (rect && sprite && strip->activeInHierarchy()) {
+            const float below = camera->screenToWorld(eng::Vec2{column.x, rect->screenRect().y}).y;
+            const float half = 0.5f * sprite->localSize().y * markerScale * (1.0f + kPulse);
+            y = std::min(y, below - clearGap - half);
+        }
+    }
+    // Over the spike's column, but kept whole inside the view where the spike falls by a wall.
+    float x = p.x;
+    if (const auto* sprite = m->getComponent<eng::SpriteRenderer>()) {
+        const float half = 0.5f * sprite->localSize().x * markerScale * (1.0f + kPulse);
+        const float left = camera->screenToWorld(eng::Vec2{column.x, column.y}).x + half;
+        const float right = camera->screenToWorld(eng::Vec2{column.x + column.width, column.y}).x - half;
+        if (left <= right) x = std::clamp(x, left, right);
+    }
+    m->transform().setPosition(eng::Vec3{x, y, p.z});
     // Pulses about twice a second, four times once the spike is a second away.
     const float left = (tip - top) / closing;
     const float hz = left < 1.0f ? 4.0f : 2.0f;
-    const float s = 1.0f + 0.12f * std::sin(2.0f * kPi * hz * shownFor_);
+    const float s = 1.0f + kPulse * std::sin(2.0f * kPi * hz * shownFor_);
     m->transform().setLocalScale(markerScale * s);
 }

@@ -32,14 +32,26 @@ struct Watched {
     bool reached = false; // its tip came down to the ball's top
 };
 
-class IceWarningRun : public ::testing::TestWithParam<int> {};
+struct IceCase {
+    int level;
+    int width, height;  // the screen: the HUD's strip and the view scale differently on each
+};
+
+class IceWarningRun : public ::testing::TestWithParam<IceCase> {};
+
+// A screen box is clear of another when they share no pixel.
+bool overlaps(const eng::Rect& a, const eng::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
 
 TEST_P(IceWarningRun, EverySpikeThatReachesTheBallWasAnnouncedASecondBefore) {
     testsupport::ScratchDir dir("ds-ice-warning");
     app::Options o;
     o.headless = true;
     o.bot = true;
-    o.scene = GetParam();
+    o.scene = GetParam().level;
+    o.screenWidth = GetParam().width;
+    o.screenHeight = GetParam().height;
     o.seed = 2;
     o.dataDir = dir.str();
     app::App app(o);
@@ -47,8 +59,20 @@ TEST_P(IceWarningRun, EverySpikeThatReachesTheBallWasAnnouncedASecondBefore) {
     ASSERT_TRUE(app.start(error)) << error;
     eng::World& world = app.engine().world();
 
+    // What the HUD draws along the top of the screen.
+    std::vector<eng::RectTransform*> hudTop;
+    for (const char* path : {"Canvas/HUD/Top Strip", "Canvas/HUD/Pause"}) {
+        eng::SceneObject* o = world.find(path);
+        ASSERT_NE(o, nullptr) << path;
+        hudTop.push_back(o->getComponent<eng::RectTransform>());
+        ASSERT_NE(hudTop.back(), nullptr) << path;
+    }
+    const eng::Screen* screen = world.service<eng::Screen>();
+    ASSERT_NE(screen, nullptr);
+
     std::vector<Watched> watched;
     int reached = 0;
+    long shownFrames = 0;
     long frame = 0;
     while (app.step()) {
         ++frame;
@@ -73,10 +97,30 @@ TEST_P(IceWarningRun, EverySpikeThatReachesTheBallWasAnnouncedASecondBefore) {
                 ASSERT_NE(badge, nullptr);
                 ASSERT_TRUE(badge->activeInHierarchy());
                 const eng::Vec3 b = badge->transform().position();
-                EXPECT_NEAR(b.x, w->transform().position().x, 1e-3f);
                 EXPECT_LT(b.y, top);
                 EXPECT_GT(b.y, top - 1.0f);
                 EXPECT_GT(w->transform().position().y - w->tipBelow, top) << "a badge for a spike in view";
+                // Seen whole: on the screen, and under nothing the HUD draws at the top.
+                const auto* sprite = badge->getComponent<eng::SpriteRenderer>();
+                ASSERT_NE(sprite, nullptr);
+                const eng::Vec3 lo = camera->worldToScreen(eng::Vec3{sprite->boundsMin().x, sprite->boundsMin().y, 0});
+                const eng::Vec3 hi = camera->worldToScreen(eng::Vec3{sprite->boundsMax().x, sprite->boundsMax().y, 0});
+                const eng::Rect box{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+                ++shownFrames;
+                // Over the spike's column: the spike's own picture and the badge share columns
+                // of pixels (by a wall the badge is kept whole inside the view).
+                const auto* shard = w->sceneObject().getComponent<eng::SpriteRenderer>();
+                ASSERT_NE(shard, nullptr);
+                const float shardLo = camera->worldToScreen(eng::Vec3{shard->boundsMin().x, 0, 0}).x;
+                const float shardHi = camera->worldToScreen(eng::Vec3{shard->boundsMax().x, 0, 0}).x;
+                EXPECT_TRUE(shardLo < box.x + box.width && box.x < shardHi)
+                    << "frame " << frame << ": the badge is not over the spike's column";
+                EXPECT_GE(box.x, -0.5f) << "frame " << frame;
+                EXPECT_LE(box.x + box.width, screen->width + 0.5f) << "frame " << frame;
+                EXPECT_LE(box.y + box.height, static_cast<float>(screen->height)) << "frame " << frame;
+                for (eng::RectTransform* r : hudTop)
+                    EXPECT_FALSE(overlaps(box, r->screenRect()))
+                        << "frame " << frame << ": the badge is under " << r->sceneObject().name;
             }
             const float tip = w->transform().position().y - w->tipBelow;
             if (!it->reached && !gc->gameOver && tip <= ballTop) {
@@ -89,11 +133,15 @@ TEST_P(IceWarningRun, EverySpikeThatReachesTheBallWasAnnouncedASecondBefore) {
         }
     }
     EXPECT_GT(reached, 0) << "no spike came down to the ball: the check saw nothing";
+    EXPECT_GT(shownFrames, 0);
 }
 
 // Levels in which spikes come down to the bot's ball on seed 2: on the early levels of the shaft
 // it drops faster than the ice falls and no spike ever reaches it.
-INSTANTIATE_TEST_SUITE_P(IceLevels, IceWarningRun, ::testing::Values(20, 30, 36, 45));
+INSTANTIATE_TEST_SUITE_P(IceLevels, IceWarningRun,
+                         ::testing::Values(IceCase{20, 540, 960}, IceCase{30, 1080, 1920}, IceCase{36, 1200, 1600},
+                                           IceCase{45, 1080, 2400}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 class NoTouch : public eng::InputBackend {
 public:

@@ -500,7 +500,8 @@ def write_ice_template():
              "fixedRotation": True},
             {"type": "BoxCollider", "isTrigger": True, "size": [0.2, 1.1]},
             {"type": "IceFalling"},
-            {"type": "IceWarning", "marker": "./Warning"},
+            {"type": "IceWarning", "marker": "./Warning", "clearOf": "Canvas/HUD/Top Strip",
+             "markerScale": 1.0},
             sprite("sprites/hazards/ice_shard.svg", order=6)],
         "children": [
             {"name": "Danger Glow", "position": [0, -0.1], "scale": [0.55, 1.1],

@@ -5,7 +5,8 @@
 #   bench/run_all.sh [BUILD_DIR]        default build/perf (RelWithDebInfo, see RESULTS.md)
 #   RUNS=5 SCENE=5 SCREEN=1080x1920 bench/run_all.sh
 #
-# Needs a build of dropshaft, ds_capture, ds_floor and ds_bench. Windows run under Xvfb (the
+# Needs a whole build (cmake --build BUILD_DIR: the size line installs it into a scratch folder),
+# with dropshaft, ds_capture, ds_floor and ds_bench. Windows run under Xvfb (the
 # script starts one server for the whole run unless DISPLAY is set). Each figure is the median
 # of RUNS runs.
 set -euo pipefail
@@ -80,10 +81,13 @@ done
 SDL_RENDER_DRIVER=opengl "$dsbench" --benchmark_filter='BM_LevelFrame$|BM_LevelFrameRendered$|BM_LevelFrameWindow$' --benchmark_min_time=0.05 \
   --benchmark_format=json > "$work/alloc.json" 2>/dev/null
 
-# Size: the stripped program and the assets it reads.
-strip -o "$work/dropshaft.stripped" "$game"
+# Size: what an install puts down and the game reads (the stripped program, its data folder
+# and the font files it opens from the system), as scripts/package-check counts the package.
+cmake --install "$build" --prefix "$work/inst" --strip >/dev/null
+fonts=()
+while IFS= read -r font; do fonts+=("$font"); done < <(grep -ao '/usr/share/fonts/[[:graph:]]*\.ttf' "$game" | sort -u)
 strip -o "$work/ds_floor.stripped" "$floor"
-sizes="$(stat -c %s "$work/dropshaft.stripped") $(du -sb "$root/assets" | cut -f1) $(du -sb "$build/generated" | cut -f1) $(stat -c %s "$work/ds_floor.stripped")"
+sizes="$(stat -c %s "$work/inst/games/dropshaft") $(du -sb "$work/inst/share/dropshaft" | cut -f1) $(du -scb "${fonts[@]}" | tail -1 | cut -f1) $(stat -c %s "$work/ds_floor.stripped")"
 
 python3 - "$work" "$runs" "$sizes" "$scene" "$screen" <<'PY' | tee "$out"
 import json, statistics, sys
@@ -135,8 +139,10 @@ print()
 for name, (news, frames_, all120, tex120) in steady.items():
     print(f"- allocations, {name}: {int(news)} in {int(frames_)} steady frames of 120 (target 0); {int(all120)} in all 120 "
           f"(frames that build an object or make one of {int(tex120)} textures); floor {fnews:.2f} per frame")
-b, a, gen, fl = (int(x) for x in sizes)
-print(f"- stripped dropshaft {b / 1e6:.2f} MB + assets/ {a / 1e6:.2f} MB = {(b + a) / 1e6:.2f} MB (target <= 5 MB); "
-      f"sounds synthesised at build time {gen / 1e6:.2f} MB; stripped ds_floor {fl / 1e6:.2f} MB")
+b, data, fonts, fl = (int(x) for x in sizes)
+total = b + data + fonts
+print(f"- installed: stripped dropshaft {b / 1e6:.2f} MB + share/dropshaft {data / 1e6:.2f} MB (scenes, sound, sprites, "
+      f"templates) + fonts it opens {fonts / 1e6:.2f} MB = {total / 1e6:.2f} MB (target <= 5 MB: "
+      f"{'met' if total <= 5e6 else 'MISSED'}); stripped ds_floor {fl / 1e6:.2f} MB")
 print(f"- content: {fh[0]['quads']} quads in {fh[0]['batches']} draw calls, {fh[0]['textures']} textures, {fh[0]['bodies']} bodies")
 PY

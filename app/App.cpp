@@ -275,6 +275,13 @@ bool App::step() {
         startupMs_ = (frameEnd - startEntry_) * 1000.0;
         execToFirstFrameMs_ = procstats::msSinceExec();
     }
+    // Images are rasterised beside the frames: the first frames of a window draw the scene
+    // without those still being made. The first frame that left none waiting drew them all
+    // (sprites are made before a frame draws, and one it asks for that is not made stays waiting).
+    if (execToFirstFullFrameMs_ < 0.0 && rs && engine_->window() && (!options_.headless || lastFrame) &&
+        !rs->spritesPending()) {
+        execToFirstFullFrameMs_ = procstats::msSinceExec();
+    }
     if (!options_.headless && !pacedByDisplay_) {
         // Cap the loop to the game's requested frame rate.
         const int fps = engine_->world().time().targetFrameRate;
@@ -349,6 +356,10 @@ std::string App::reportJson() const {
     // From the exec of the process, for a program started on its own (in a test's process it
     // counts the test's life too).
     j["execToFirstFrameMs"] = execToFirstFrameMs_ >= 0.0 ? nlohmann::json(execToFirstFrameMs_) : nlohmann::json(nullptr);
+    // The same up to the first presented frame that drew every image it showed (null if the run
+    // ended before one, and in a run that draws nothing).
+    j["execToFirstFullFrameMs"] =
+        execToFirstFullFrameMs_ >= 0.0 ? nlohmann::json(execToFirstFullFrameMs_) : nlohmann::json(nullptr);
     // The longest scene change after the first scene: reading, building and swapping in a
     // scene and presenting its first frame, without the fade around it (0 if the run stayed in
     // its first scene).

@@ -76,6 +76,7 @@ private:
     SwitchFrames switchFrames_;  // frame by frame around each scene change
     double startEntry_ = 0.0;     // monotonic seconds when start() was entered
     double execToFirstFrameMs_ = -1.0;  // exec of the process to the end of the first frame
+    double execToFirstFullFrameMs_ = -1.0;  // ... of the first presented frame with all its images
     double startupMs_ = -1.0;     // start() entry to the end of the first frame
     double firstSceneMs_ = 0.0;   // building and swapping in the first scene
     double longestSwitchMs_ = 0.0;  // the longest scene change after the first scene, to its first present

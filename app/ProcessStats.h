@@ -11,8 +11,15 @@
 
 namespace procstats {
 
-// Milliseconds since this process was started by exec, from its start time in /proc/self/stat
-// (clock ticks after boot, so to a tick: 10 ms) and the boot-time clock; -1 if unreadable.
+// The variable a launcher may set, just before it execs the program, to CLOCK_BOOTTIME in
+// nanoseconds (bench/run_all.sh does, for both programs alike): the exec time to the
+// nanosecond, where /proc only has it to a clock tick.
+constexpr const char* kExecTimeVariable = "DS_EXEC_BOOTTIME_NS";
+
+// Milliseconds since this process was started by exec; -1 if unreadable. From the launcher's
+// exec time (kExecTimeVariable) when it is set and belongs to this process (not before its
+// start in /proc, not in the future), else from the start time in /proc/self/stat: clock ticks
+// after boot, cut down to a tick (10 ms), so that reads up to a tick long.
 inline double msSinceExec() {
     std::FILE* f = std::fopen("/proc/self/stat", "r");
     if (!f) return -1.0;
@@ -37,8 +44,14 @@ inline double msSinceExec() {
     }
     timespec now{};
     if (start == 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1.0;
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    return (double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(start) / ticks) * 1000.0;
+    const double nowSec = double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    const double startSec = double(start) / double(sysconf(_SC_CLK_TCK));
+    if (const char* given = std::getenv(kExecTimeVariable)) {
+        const double execSec = double(std::strtoull(given, nullptr, 10)) * 1e-9;
+        // A value inherited from an earlier program lies before this process began.
+        if (execSec >= startSec && execSec <= nowSec) return (nowSec - execSec) * 1000.0;
+    }
+    return (nowSec - startSec) * 1000.0;
 }
 
 // The process's own high-water mark of resident memory (VmHWM). getrusage's ru_maxrss is not

@@ -50,8 +50,35 @@ wall() {
   echo $(( (t1 - t0) / 1000000 ))
 }
 
+# Starts a program with its exec time to the nanosecond in DS_EXEC_BOOTTIME_NS (app/ProcessStats.h
+# reads it; /proc has it only to a 10 ms clock tick).
+at_exec() {
+  python3 -c 'import os, sys, time
+os.environ["DS_EXEC_BOOTTIME_NS"] = str(time.clock_gettime_ns(time.CLOCK_BOOTTIME))
+os.execvp(sys.argv[1], sys.argv[1:])' "$@"
+}
+# Start-up, exec to the first presented frame that draws every image it shows, GL: one run of
+# each program in a pair, each after the other's run (the first of a pair alternates), with
+# nothing else in between. The floor makes its textures before its first frame; the game makes
+# them beside its first frames, which show the level without them (black, under the fade-in).
+startup_pair() {
+  local r=$1 order=(floor game)
+  [ $((r % 2)) -eq 0 ] && order=(game floor)
+  for who in "${order[@]}"; do
+    if [ "$who" = floor ]; then
+      SDL_RENDER_DRIVER=opengl at_exec "$floor" --content "$work/content.json" --mode gl --frames 60 --switches 0 \
+        --report "$work/floor_start_$r.json" >/dev/null 2>&1
+    else
+      rm -rf "$work/data" && mkdir "$work/data"
+      SDL_RENDER_DRIVER=opengl at_exec "$game" --scene "$scene" --frames 60 --screen "$screen" --data-dir "$work/data" \
+        --report "$work/game_start_$r.json" >/dev/null 2>&1
+    fi
+  done
+}
+
 for r in $(seq 1 "$runs"); do
   echo "run_all: run $r of $runs" >&2
+  startup_pair "$r"
   "$floor" --content "$work/content.json" --mode headless --frames "$frames" --report "$work/floor_headless_$r.json"
   rm -rf "$work/data" && mkdir "$work/data"
   "$game" --headless --scene "$scene" --frames "$frames" --screen "$screen" --data-dir "$work/data" \
@@ -118,8 +145,14 @@ for mode in ("gl", "software"):
             f"floor {med([j['frameTime']['meanMs'] for j in f]):.2f}; "
             f"draw calls game {g[0].get('drawCalls')}, floor {f[0]['drawCalls']}")
 ggl, fgl = load("game_gl"), load("floor_gl_copy")
-row("exec to first presented frame (gl)", med([j["execToFirstFrameMs"] for j in ggl]), med([j["execToFirstFrameMs"] for j in fgl]), 1.3, "ms",
-    "from each process's exec (its start time in /proc/self/stat, to 10 ms)")
+gst, fst = load("game_start"), load("floor_start")
+def full(j):
+    v = j.get("execToFirstFullFrameMs")
+    return v if v is not None else float("inf")  # never drew all its images in its 60 frames
+row("exec to first presented frame with its images (gl)", med([full(j) for j in gst]), med([full(j) for j in fst]), 1.3, "ms",
+    "from each process's exec (its launcher's clock) to its first frame with no image still being made, in pairs of "
+    f"one run each, first of a pair alternating; to any first frame: game {med([j['execToFirstFrameMs'] for j in gst]):.1f}, "
+    f"floor {med([j['execToFirstFrameMs'] for j in fst]):.1f} (the game's is black)")
 row("process start to exit, one frame (gl)", med(txt("game_wall")), med(txt("floor_wall")), 1.5, "ms", "wall clock around the whole process")
 row("peak resident memory (gl)", med([j["peakResidentKb"] for j in ggl]) / 1024, med([j["peakResidentKb"] for j in fgl]) / 1024, 1.2, "MB")
 row("peak resident memory (headless)", med([j["peakResidentKb"] for j in gh]) / 1024, med([j["peakResidentKb"] for j in fh]) / 1024, 1.2, "MB")

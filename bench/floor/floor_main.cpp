@@ -567,6 +567,9 @@ int main(int argc, char** argv) {
             : std::vector<double>()));
     r["startupMs"] = startupMs;
     r["execToFirstFrameMs"] = execToFirstFrameMs;
+    // Every texture is made before the first frame, so that frame draws all its images: the
+    // game's figure of the same name counts to its first frame that does.
+    r["execToFirstFullFrameMs"] = execToFirstFrameMs;
     r["peakResidentKb"] = peakResidentKb();
     r["newsPerSteadyFrame"] = newsPerFrame;
     r["allocCounting"] = alloccount::kCounting;

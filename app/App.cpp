@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "app/GameReport.h"
@@ -101,8 +102,51 @@ bool App::start(std::string& error) {
 
     // The same ball the desktop entry's icon is drawn from.
     config.windowIcon = "sprites/balls/ball_normal.svg";
+
+    // Every scene the player can reach is read before anything starts (and so before the menu
+    // writes a thing), so a broken or missing level stops the start with its file and place,
+    // not the player on a loading screen later. The check runs beside the engine's start (the
+    // window and devices take as long as the check); it builds the first scene first and keeps it.
+    const int first = options_.scene.value_or(0);
+    std::optional<eng::BuildList> buildList;
+    std::unique_ptr<eng::SceneManager::BackgroundCheck> check;
+    if (options_.demo) {
+        buildList = eng::BuildList::parse(
+            nlohmann::json::parse(R"([{"index": 0, "name": "Demo", "file": "scenes/demo.json"}])"), "demo", error);
+        if (!buildList) return false;
+    } else {
+        const std::string root = config.assetRoot.empty() ? eng::defaultAssetRoot() : config.assetRoot;
+        std::string why;
+        buildList = eng::BuildList::load("scenes/build_list.json", root, why);
+        if (!buildList) {
+            eng::logError(why);
+            error = "the build list could not be read (see the log above)";
+            return false;
+        }
+    }
+    if (!buildList->at(first)) {
+        error = "--scene: no scene with index " + std::to_string(first) + " (the build list has " +
+                std::to_string(buildList->size()) + ")";
+        badArgument_ = true;
+        return false;
+    }
+    if (!options_.demo) {
+        const std::string root = config.assetRoot.empty() ? eng::defaultAssetRoot() : config.assetRoot;
+        check = std::make_unique<eng::SceneManager::BackgroundCheck>(*buildList, root, first);
+    }
+
     engine_ = eng::Engine::create(config, error);
+    // Nothing below makes scene objects or loads templates before the check is over.
+    const bool checked = !check || check->wait();
     if (!engine_) return false;
+    auto& scenes = engine_->scenes();
+    scenes.setBuildList(std::move(*buildList));
+    if (!checked) {
+        const int broken = check->failedIndex();
+        error = "scene " + std::to_string(broken) + " (" + scenes.sceneNameAt(broken) +
+                ") of the build list cannot be loaded (see the log above)";
+        return false;
+    }
     eng::World& world = engine_->world();
 
     devFlags_ = std::make_unique<DevFlags>();
@@ -141,35 +185,8 @@ bool App::start(std::string& error) {
         engine_->input().setBackend(bot_.get());
     }
 
-    auto& scenes = engine_->scenes();
-    if (options_.demo) {
-        auto demo = eng::BuildList::parse(
-            nlohmann::json::parse(R"([{"index": 0, "name": "Demo", "file": "scenes/demo.json"}])"), "demo", error);
-        if (!demo) return false;
-        scenes.setBuildList(std::move(*demo));
-    } else if (!scenes.loadBuildList()) {
-        error = "the build list could not be read (see the log above)";
-        return false;
-    }
-    const int first = options_.scene.value_or(0);
-    if (scenes.sceneNameAt(first).empty()) {
-        error = "--scene: no scene with index " + std::to_string(first) + " (the build list has " +
-                std::to_string(scenes.sceneCount()) + ")";
-        badArgument_ = true;
-        return false;
-    }
-    if (!options_.demo) {
-        // Every scene the player can reach is read before anything starts (and so before the
-        // menu writes a thing), so a broken or missing level stops the start with its file and
-        // place, not the player on a loading screen later.
-        int broken = -1;
-        if (!scenes.checkEveryScene(first, broken)) {
-            error = "scene " + std::to_string(broken) + " (" + scenes.sceneNameAt(broken) +
-                    ") of the build list cannot be loaded (see the log above)";
-            return false;
-        }
-    }
-    if (!scenes.loadSceneNow(first)) {
+    const bool loaded = check ? scenes.loadSceneNow(first, check->takeFirst()) : scenes.loadSceneNow(first);
+    if (!loaded) {
         error = "scene " + std::to_string(first) + " could not be loaded (see the log above)";
         return false;
     }

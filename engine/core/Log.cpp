@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace eng {
 namespace {
+// Lines may come from several threads (the start's check of every scene logs beside the
+// engine's start); one at a time reaches stderr and the captures.
+std::mutex& logMutex() {
+    static std::mutex m;
+    return m;
+}
 std::vector<LogCapture*>& captures() {
     static std::vector<LogCapture*> list;
     return list;
@@ -24,6 +31,7 @@ const char* prefix(LogLevel level) {
 }  // namespace
 
 void logMessage(LogLevel level, std::string_view message) {
+    const std::lock_guard<std::mutex> lock(logMutex());
     if (toStderr()) {
         std::fprintf(stderr, "[%s] %.*s\n", prefix(level), static_cast<int>(message.size()), message.data());
     }
@@ -37,8 +45,12 @@ void logWarning(std::string_view message) { logMessage(LogLevel::Warning, messag
 void logError(std::string_view message) { logMessage(LogLevel::Error, message); }
 void setLogToStderr(bool enabled) { toStderr() = enabled; }
 
-LogCapture::LogCapture() { captures().push_back(this); }
+LogCapture::LogCapture() {
+    const std::lock_guard<std::mutex> lock(logMutex());
+    captures().push_back(this);
+}
 LogCapture::~LogCapture() {
+    const std::lock_guard<std::mutex> lock(logMutex());
     auto& list = captures();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }

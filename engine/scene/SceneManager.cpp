@@ -5,6 +5,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -114,8 +117,13 @@ bool SceneManager::loadScene(int index) {
 }
 
 bool SceneManager::checkEveryScene(int first, int& failedIndex) const {
+    return checkScenes(buildList_, assetRoot_, first, failedIndex, nullptr);
+}
+
+bool SceneManager::checkScenes(const BuildList& list, const std::string& assetRoot, int first, int& failedIndex,
+                               BuiltScene* keepFirst) {
     std::vector<const BuildListEntry*> order;
-    for (const BuildListEntry& entry : buildList_.entries()) {
+    for (const BuildListEntry& entry : list.entries()) {
         if (entry.index == first) {
             order.insert(order.begin(), &entry);
         } else {
@@ -124,7 +132,7 @@ bool SceneManager::checkEveryScene(int first, int& failedIndex) const {
     }
     std::vector<std::unique_ptr<SceneLoader>> checks;
     checks.reserve(order.size());
-    for (const BuildListEntry* entry : order) checks.push_back(std::make_unique<SceneLoader>(entry->file, assetRoot_));
+    for (const BuildListEntry* entry : order) checks.push_back(std::make_unique<SceneLoader>(entry->file, assetRoot));
 
     // Reading and parsing a file touches nothing but its own loader, so a few threads read ahead
     // while this one builds the scenes in order. Building stays here: it fills the template,
@@ -185,6 +193,7 @@ bool SceneManager::checkEveryScene(int first, int& failedIndex) const {
     // Scenes name the same images many times over; each is looked up on disk once per check.
     const SpriteRef::SameFilesScope sameFiles;
     for (size_t i = 0; i < checks.size(); ++i) {
+        const double start = nowMs();
         if (!ahead.threads.empty()) ahead.done[i].wait();
         SceneLoader& check = *checks[i];
         if (!check.loadAll()) {
@@ -192,9 +201,47 @@ bool SceneManager::checkEveryScene(int first, int& failedIndex) const {
             failedIndex = order[i]->index;
             return false;
         }
+        if (keepFirst && order[i]->index == first) *keepFirst = {check.takeRoots(), nowMs() - start};
         checks[i].reset();
         ahead.builtOne();
     }
+    return true;
+}
+
+SceneManager::BackgroundCheck::BackgroundCheck(BuildList list, std::string assetRoot, int first)
+    : list_(std::move(list)), assetRoot_(std::move(assetRoot)), first_(first) {
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // No threads to be had: wait() checks on the caller's thread.
+    }
+}
+
+SceneManager::BackgroundCheck::~BackgroundCheck() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void SceneManager::BackgroundCheck::run() {
+    ok_ = checkScenes(list_, assetRoot_, first_, failedIndex_, &firstScene_);
+#if defined(__GLIBC__)
+    // The check's trees were freed into this thread's and the readers' malloc arenas, which
+    // hand nothing back by themselves; the program's start allocates elsewhere from now on.
+    malloc_trim(0);
+#endif
+    ran_ = true;
+}
+
+bool SceneManager::BackgroundCheck::wait() {
+    if (thread_.joinable()) thread_.join();
+    if (!ran_) run();
+    return ok_;
+}
+
+bool SceneManager::loadSceneNow(int index, BuiltScene built) {
+    const BuildListEntry* e = entryOrLog(index);
+    if (!e) return false;
+    cancelLoads(nullptr);
+    swapIn(*e, std::move(built.roots), built.buildMs);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/core/System.h"
@@ -29,6 +30,12 @@ namespace eng {
 class SceneManager : public System {
 public:
     static constexpr size_t kDefaultObjectsPerFrame = 32;
+
+    // A scene built outside the manager, to swap in as it is.
+    struct BuiltScene {
+        std::vector<std::unique_ptr<SceneObject>> roots;
+        double buildMs = 0.0;  // reading and building it
+    };
 
     explicit SceneManager(World& world, std::string assetRoot = defaultAssetRoot());
     ~SceneManager() override;
@@ -52,12 +59,48 @@ public:
     bool loadScene(int index);
     // Builds and swaps at once (program start, tests).
     bool loadSceneNow(int index);
+    // Swaps in at once a scene built already (the objects a BackgroundCheck kept).
+    bool loadSceneNow(int index, BuiltScene built);
 
     // Reads and builds every scene of the build list, first's first, and throws the objects
     // away: true if all of them load. On the first that does not, logs its error ("file:
     // json-path: message"), sets failedIndex and returns false. For the program's start, so a
     // broken level stops the start instead of the player on a loading screen.
     bool checkEveryScene(int first, int& failedIndex) const;
+    // The same for any build list. With keepFirst, the objects of scene `first` are kept there
+    // instead of thrown away (they are the scene as loadSceneNow would build it).
+    static bool checkScenes(const BuildList& list, const std::string& assetRoot, int first, int& failedIndex,
+                            BuiltScene* keepFirst);
+
+    // checkScenes on a thread of its own, begun at once, so that the check runs beside what the
+    // program does meanwhile (its window, graphics and sound devices). Building scenes fills
+    // process-wide state that is not locked: the template and clip libraries and the handle
+    // table of scene objects. So until wait() returns, the caller makes or destroys no scene
+    // object and loads no template or clip. Destroying the check waits for it.
+    class BackgroundCheck {
+    public:
+        BackgroundCheck(BuildList list, std::string assetRoot, int first);
+        ~BackgroundCheck();
+        BackgroundCheck(const BackgroundCheck&) = delete;
+        BackgroundCheck& operator=(const BackgroundCheck&) = delete;
+        // True if every scene loads; else failedIndex() is the first in the check's order that
+        // does not, and its error has been logged (once).
+        bool wait();
+        int failedIndex() const { return failedIndex_; }
+        // After a wait() that returned true: the first scene's objects, for loadSceneNow.
+        BuiltScene takeFirst() { return std::move(firstScene_); }
+
+    private:
+        void run();
+        BuildList list_;
+        std::string assetRoot_;
+        int first_;
+        int failedIndex_ = -1;
+        bool ok_ = false;
+        bool ran_ = false;
+        BuiltScene firstScene_;
+        std::thread thread_;
+    };
 
     // Starts a background load. Null (one logged error) for an index or name not in the list.
     std::shared_ptr<AsyncLoad> loadSceneAsync(int index);

@@ -261,34 +261,43 @@ TEST_F(SceneManagerTest, SceneSwappedFromARoutineOfTheOldScene) {
 
 namespace {
 
+// Twelve scenes of two objects each; with faults, scene 4 is read and then refused and scene 9
+// is not JSON.
+void writeTwelveScenes(const std::filesystem::path& dir, bool faults) {
+    std::filesystem::create_directories(dir / "scenes");
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 0; i < 12; ++i) {
+        const std::string file = "scenes/s" + std::to_string(i) + ".json";
+        std::string text = R"({"name": "S", "objects": [{"name": "One"}, {"name": "Two"}]})";
+        if (faults && i == 4) text = R"({"name": "S", "objects": [{"name": "One"}], "colour": 1})";
+        if (faults && i == 9) text = R"({"name": "S", "objects": [{"name": )";
+        std::ofstream(dir / file, std::ios::trunc) << text;
+        list.push_back({{"index", i}, {"name", "S" + std::to_string(i)}, {"file", file}});
+    }
+    std::ofstream(dir / "scenes/build_list.json", std::ios::trunc) << list.dump();
+}
+
+struct CheckCase {
+    int first;
+    int failed;
+    const char* message;
+};
+const CheckCase kCheckCases[] = {{0, 4, "s4.json: colour: unknown key for a scene"},
+                                 {9, 9, "s9.json: line 1, column 36: syntax error"},
+                                 {11, 4, "s4.json: colour: "}};
+
 // The start-up check reads the files on several threads but reports as one reader would: the
 // first broken scene in its order (the first scene, then the list's), one error, whatever else is
 // broken further on.
 TEST(SceneCheckTest, TheFirstBrokenSceneInOrderIsTheOneReported) {
     const testsupport::ScratchDir scratch("ds_scene_check");
     const std::filesystem::path dir = scratch.path();
-    std::filesystem::create_directories(dir / "scenes");
-    nlohmann::json list = nlohmann::json::array();
-    for (int i = 0; i < 12; ++i) {
-        const std::string file = "scenes/s" + std::to_string(i) + ".json";
-        std::string text = R"({"name": "S", "objects": [{"name": "One"}, {"name": "Two"}]})";
-        if (i == 4) text = R"({"name": "S", "objects": [{"name": "One"}], "colour": 1})";  // read, then refused
-        if (i == 9) text = R"({"name": "S", "objects": [{"name": )";                         // not JSON
-        std::ofstream(dir / file) << text;
-        list.push_back({{"index", i}, {"name", "S" + std::to_string(i)}, {"file", file}});
-    }
-    std::ofstream(dir / "scenes/build_list.json") << list.dump();
+    writeTwelveScenes(dir, true);
     eng::World world;
     eng::SceneManager scenes(world, dir.string());
     ASSERT_TRUE(scenes.loadBuildList());
 
-    struct Case {
-        int first;
-        int failed;
-        const char* message;
-    };
-    for (const Case& c : {Case{0, 4, "s4.json: colour: unknown key for a scene"},
-                          Case{9, 9, "s9.json: line 1, column 36: syntax error"}, Case{11, 4, "s4.json: colour: "}}) {
+    for (const CheckCase& c : kCheckCases) {
         for (int round = 0; round < 5; ++round) {
             eng::LogCapture log;
             int failed = -1;
@@ -299,12 +308,54 @@ TEST(SceneCheckTest, TheFirstBrokenSceneInOrderIsTheOneReported) {
         }
     }
 
-    std::ofstream(dir / "scenes/s4.json", std::ios::trunc) << R"({"name": "S", "objects": []})";
-    std::ofstream(dir / "scenes/s9.json", std::ios::trunc) << R"({"name": "S", "objects": []})";
+    writeTwelveScenes(dir, false);
     eng::LogCapture log;
     int failed = -1;
     EXPECT_TRUE(scenes.checkEveryScene(3, failed));
     EXPECT_EQ(log.count(eng::LogLevel::Error), 0);
+}
+
+// At the program's start the check runs on its own thread beside the engine's start, which
+// logs as it goes: the same scene is reported with its one error, no line of either thread is
+// lost, and a sound list hands over its first scene built, to be swapped in as it is.
+TEST(SceneCheckTest, BesideTheEngineStartTheSameFaultStopsItAndTheFirstSceneIsKept) {
+    const testsupport::ScratchDir scratch("ds_scene_check_beside");
+    const std::filesystem::path dir = scratch.path();
+    writeTwelveScenes(dir, true);
+    std::string error;
+    const auto list = eng::BuildList::load("scenes/build_list.json", dir.string(), error);
+    ASSERT_TRUE(list) << error;
+    constexpr int kEngineLines = 2000;
+
+    for (const CheckCase& c : kCheckCases) {
+        for (int round = 0; round < 5; ++round) {
+            eng::LogCapture log;
+            eng::SceneManager::BackgroundCheck check(*list, dir.string(), c.first);
+            for (int i = 0; i < kEngineLines; ++i) eng::logInfo("engine start");
+            EXPECT_FALSE(check.wait());
+            EXPECT_EQ(check.failedIndex(), c.failed) << "first " << c.first;
+            EXPECT_EQ(log.count(eng::LogLevel::Error), 1) << "first " << c.first;
+            EXPECT_TRUE(log.contains(c.message, eng::LogLevel::Error)) << "first " << c.first;
+            EXPECT_EQ(log.count(eng::LogLevel::Info), kEngineLines);
+        }
+    }
+
+    writeTwelveScenes(dir, false);
+    eng::World world;
+    eng::SceneManager scenes(world, dir.string());
+    scenes.setBuildList(*list);
+    eng::LogCapture log;
+    eng::SceneManager::BackgroundCheck check(*list, dir.string(), 3);
+    ASSERT_TRUE(check.wait());
+    EXPECT_EQ(log.count(eng::LogLevel::Error), 0);
+    eng::SceneManager::BuiltScene first = check.takeFirst();
+    ASSERT_EQ(first.roots.size(), 2u);
+    const eng::SceneObject* one = first.roots[0].get();
+    ASSERT_TRUE(scenes.loadSceneNow(3, std::move(first)));
+    EXPECT_EQ(world.sceneIndex(), 3);
+    ASSERT_EQ(world.rootCount(), 2u);
+    EXPECT_EQ(world.root(0), one);
+    EXPECT_EQ(world.root(1)->name, "Two");
 }
 
 }  // namespace

@@ -717,6 +717,32 @@ void SqlitePrefStore::setInt(const std::string& key, int value) {
     }
 }
 
+void SqlitePrefStore::setInts(const std::vector<std::pair<std::string, int>>& values) {
+    if (values.empty()) return;
+    for (const auto& [key, value] : values) values_[key] = value;
+    if (!fileStillInPlace() || !keepUnreadableValues()) {
+        unsavedChanges_ += static_cast<long>(values.size());
+        return;
+    }
+    int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it) {
+        sqlite3_reset(upsert_);
+        sqlite3_bind_text(upsert_, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(upsert_, 2, it->second);
+        rc = sqlite3_step(upsert_);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        unsavedChanges_ += static_cast<long>(values.size());
+        warn("could not save '" + values.front().first + "' and " + std::to_string(values.size() - 1) +
+             " other value(s): " + errorText(db_, rc) + "; they last for this session only");
+    }
+}
+
 bool SqlitePrefStore::hasKey(const std::string& key) { return values_.count(key) != 0; }
 
 void SqlitePrefStore::deleteAll() {

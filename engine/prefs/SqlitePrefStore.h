@@ -37,6 +37,7 @@ public:
 
     int getInt(const std::string& key, int defaultValue) override;
     void setInt(const std::string& key, int value) override;
+    void setInts(const std::vector<std::pair<std::string, int>>& values) override;
     bool hasKey(const std::string& key) override;
     void deleteAll() override;
     std::map<std::string, int> all() override;

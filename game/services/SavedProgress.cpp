@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core.h"
 #include "engine/prefs.h"
@@ -62,7 +65,13 @@ bool SavedProgress::ownsSkin(const std::string& ballName) const { return read(ba
 void SavedProgress::setSkinOwned(const std::string& ballName) { write(ballName, 1); }
 
 void SavedProgress::markStartingSkinsOwned() {
-    for (const char* name : kOwnedFromStart) setSkinOwned(name);
+    // The menu calls this each time it starts, in the frame it comes in: a skin already marked
+    // is not written again, and the others are written together, one commit to disk for all.
+    std::vector<std::pair<std::string, int>> missing;
+    for (const char* name : kOwnedFromStart) {
+        if (!ownsSkin(name)) missing.emplace_back(name, 1);
+    }
+    if (!missing.empty() && writable()) store_->setInts(missing);
 }
 
 void SavedProgress::resetAll() {

@@ -164,6 +164,27 @@ TEST(SqlitePrefStore, ValuesAndResetsSurviveReopening) {
     EXPECT_EQ(store.all(), (std::map<std::string, int>{{"selectedBall", 2}}));
 }
 
+TEST_P(PrefStoreContract, ValuesWrittenTogetherReadBackLikeSingleWrites) {
+    store->setInt("Coin", 5);
+    store->setInts({{"Normal Ball", 1}, {"Coin", 6}, {"Devil Ball", 1}});
+    EXPECT_EQ(store->all(), (std::map<std::string, int>{{"Coin", 6}, {"Devil Ball", 1}, {"Normal Ball", 1}}));
+    store->setInts({});
+    EXPECT_EQ(store->all().size(), 3u);
+}
+
+TEST(SqlitePrefStore, ValuesWrittenTogetherAreInTheFileAtOnceAndSurviveReopening) {
+    TempDir dir;
+    std::string path = dir.file("prefs.db");
+    {
+        SqlitePrefStore store(path);
+        store.setInts({{"Normal Ball", 1}, {"Angel Ball", 1}});
+        EXPECT_EQ(rawRows(path), (std::map<std::string, long long>{{"Angel Ball", 1}, {"Normal Ball", 1}}));
+        EXPECT_FALSE(fs::exists(path + "-journal"));
+    }
+    SqlitePrefStore store(path);
+    EXPECT_EQ(store.all(), (std::map<std::string, int>{{"Angel Ball", 1}, {"Normal Ball", 1}}));
+}
+
 TEST(SqlitePrefStore, WritesAreInTheMainFileAtOnce) {
     // Another reader of the file (the end-to-end tests, the sqlite3 tool) sees each write as
     // soon as setInt returns, while the store is still open.

@@ -83,6 +83,31 @@ TEST_F(SavedProgressTest, StartingSkinsAreExactlyTheFiveNotSoldForCoins) {
     }
 }
 
+TEST(SavedProgressWrites, StartingSkinsAlreadyOwnedAreNotWrittenAgain) {
+    // Every write of the real store is a commit to disk; the menu marks the skins each time it
+    // starts, in the frame it comes in.
+    struct CountingStore : eng::MemoryPrefStore {
+        int writes = 0;  // changes made durable, one per call
+        void setInt(const std::string& key, int value) override {
+            ++writes;
+            MemoryPrefStore::setInt(key, value);
+        }
+        void setInts(const std::vector<std::pair<std::string, int>>& values) override {
+            ++writes;
+            for (const auto& [key, value] : values) MemoryPrefStore::setInt(key, value);
+        }
+    } store;
+    store.setInt("Devil Ball", 0);  // a stored "not owned" is put right
+    store.setInt("King Ball", 1);
+    store.writes = 0;
+    SavedProgress progress(&store);
+    progress.markStartingSkinsOwned();
+    EXPECT_EQ(store.writes, 1);
+    for (const char* skin : SavedProgress::kOwnedFromStart) EXPECT_TRUE(progress.ownsSkin(skin)) << skin;
+    progress.markStartingSkinsOwned();
+    EXPECT_EQ(store.writes, 1);
+}
+
 TEST_F(SavedProgressTest, ResetDeletesEverythingAndReadsFallBackToDefaults) {
     progress.setCoins(1000000);
     progress.setReachedLevel(40);

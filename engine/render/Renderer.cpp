@@ -638,6 +638,7 @@ bool Renderer::imageOpaque(void* image) {
     return opaque;
 }
 
+int Renderer::imageWidth(void* image) { return image ? static_cast<SDL_Surface*>(image)->w : 0; }
 int Renderer::imageHeight(void* image) { return image ? static_cast<SDL_Surface*>(image)->h : 0; }
 
 bool Renderer::readPixels(std::vector<uint32_t>& rgba, int& w, int& h) {

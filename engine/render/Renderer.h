@@ -100,6 +100,7 @@ public:
     static void uploadImageRows(Texture& texture, void* surface, int firstRow, int rows);
     // Every pixel of the image is fully opaque (32-bit images; others read false). Any thread.
     static bool imageOpaque(void* surface);
+    static int imageWidth(void* surface);
     static int imageHeight(void* surface);
     SpriteCache& sprites() { return *sprites_; }
     TextRenderer& text() { return *text_; }

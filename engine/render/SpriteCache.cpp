@@ -43,7 +43,7 @@ void SpriteCache::dropJobs() {
     jobs_.clear();
 }
 
-bool SpriteCache::advance(const std::string& key, Job& job, double until) {
+bool SpriteCache::advance(const std::string& key, Job& job, double until, bool& bigMade) {
     if (!job.done) {
         if (!job.image.valid() || job.image.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             return false;
@@ -54,6 +54,14 @@ bool SpriteCache::advance(const std::string& key, Job& job, double until) {
             logWarning("sprite: " + *job.error);
             return true;
         }
+    }
+    if (!job.texture) {
+        // Making a texture costs the driver several times what filling it does (it clears the
+        // new memory): one the size of the screen takes longer than a frame's budget, so at
+        // most one big texture is made per frame, and nothing is begun once the budget is spent.
+        const bool big = static_cast<long>(Renderer::imageWidth(job.done)) * Renderer::imageHeight(job.done) >=
+                         kBigTexturePixels;
+        if (nowMs() >= until || (big && bigMade)) return false;
         std::string error;
         job.texture = renderer_.emptyTextureFor(job.done, job.path, error, job.nearest);
         if (!job.texture) {
@@ -63,13 +71,14 @@ bool SpriteCache::advance(const std::string& key, Job& job, double until) {
             logWarning("sprite: " + error);
             return true;
         }
+        bigMade = bigMade || big;
     }
     const int height = Renderer::imageHeight(job.done);
-    do {
+    while (job.row < height && nowMs() < until) {
         const int rows = std::min(kUploadRows, height - job.row);
         Renderer::uploadImageRows(*job.texture, job.done, job.row, rows);
         job.row += rows;
-    } while (job.row < height && nowMs() < until);
+    }
     if (job.row < height) return false;
     Renderer::freeImage(job.done);
     job.done = nullptr;
@@ -82,8 +91,9 @@ bool SpriteCache::advance(const std::string& key, Job& job, double until) {
 void SpriteCache::upload(double budgetMs) {
     if (jobs_.empty()) return;
     const double until = nowMs() + budgetMs;
+    bool bigMade = false;
     for (auto it = jobs_.begin(); it != jobs_.end();) {
-        if (advance(it->first, it->second, until)) {
+        if (advance(it->first, it->second, until, bigMade)) {
             it = jobs_.erase(it);
         } else {
             ++it;
@@ -92,10 +102,14 @@ void SpriteCache::upload(double budgetMs) {
     }
 }
 
-void SpriteCache::finishPending() {
+void SpriteCache::waitRasterised() {
     for (auto& [key, job] : jobs_) {
         if (job.image.valid()) job.image.wait();
     }
+}
+
+void SpriteCache::finishPending() {
+    waitRasterised();
     while (!jobs_.empty()) upload(1e9);
 }
 

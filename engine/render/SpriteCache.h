@@ -50,12 +50,17 @@ public:
     bool pending() const { return !jobs_.empty(); }
     // The file could not be made into an image (logged once); a sprite that is only pending is not.
     bool failed(const std::string& path) const { return failed_.count(path) > 0; }
-    // Makes textures of finished rasterisations for about budgetMs (at least one band of rows).
+    // Makes textures of finished rasterisations for about budgetMs (at least one band of rows,
+    // or one new texture), and at most one big texture (kBigTexturePixels or more) per call:
+    // making one clears its memory, which for the screen's size costs more than the budget.
     void upload(double budgetMs);
-    static constexpr double kUploadBudgetMs = 3.0;
+    static constexpr double kUploadBudgetMs = 2.0;
     static constexpr int kUploadRows = 64;  // rows sent at a time
+    static constexpr long kBigTexturePixels = 512L * 1024L;
     // Waits for the rasterisations under way and makes all their textures.
     void finishPending();
+    // Waits for the rasterisations under way; their textures are left to upload().
+    void waitRasterised();
 
     // Drops entries not used during the last `frames` calls of nextFrame().
     void nextFrame() { ++frame_; }
@@ -89,7 +94,8 @@ private:
     };
     // Takes a rasterised image into its texture, a band at a time until `until` (steady-clock
     // ms). True when the job is over (its texture is whole, or it failed).
-    bool advance(const std::string& key, Job& job, double until);
+    // bigMade: a big texture was made in this call already (set when this one makes one).
+    bool advance(const std::string& key, Job& job, double until, bool& bigMade);
     std::unordered_map<std::string, Job> jobs_;
     Rasteriser rasteriser_;  // after jobs_: it goes first, once dropJobs() has emptied it
     bool background_ = false;

@@ -305,6 +305,24 @@ TEST_F(OffscreenScene, BackgroundRasterisingDrawsASpriteOnceItIsReady) {
     cache.setBackgroundRasterising(false);
 }
 
+// Making a texture the size of the screen costs a frame's whole upload budget (the driver clears
+// its memory), so however much budget is left, a frame makes at most one big texture.
+TEST_F(OffscreenScene, AFrameMakesAtMostOneBigTexture) {
+    eng::SpriteCache& cache = window->renderer().sprites();
+    cache.setBackgroundRasterising(true);
+    const eng::SpriteRef ref{kData + "red_square.svg", {10, 10}, {}};
+    for (int side : {800, 900, 1000}) EXPECT_FALSE(cache.get(ref, side, side).valid());
+    cache.waitRasterised();
+    const uint64_t before = cache.loads();
+    for (uint64_t call = 1; call <= 3; ++call) {
+        cache.upload(1e9);  // a budget that never runs out
+        EXPECT_EQ(cache.loads() - before, call);
+    }
+    EXPECT_FALSE(cache.pending());
+    for (int side : {800, 900, 1000}) EXPECT_TRUE(cache.get(ref, side, side).valid()) << side;
+    cache.setBackgroundRasterising(false);
+}
+
 TEST_F(OffscreenScene, OverlaysDrawAfterTheWorldInOrder) {
     addSprite("red_square.svg", {0, 0, 0});
     const eng::Rect box{200, 400, 140, 140};  // covers the screen centre

@@ -123,6 +123,8 @@ std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& 
                 r.setDryRun(false);
             },
             [rs] { return rs->spritesPending(); });
+        // Where images are made beside the frames, so is the reading of a scene's file.
+        e->scenes_->setBackgroundReading(rs->renderer().sprites().backgroundRasterising());
     }
 
     e->audio_ = config.headless ? AudioSystem::createRecording() : AudioSystem::createDevice();

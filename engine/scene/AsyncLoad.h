@@ -3,6 +3,7 @@
 // a little each frame; progress() rises from 0 to 0.9 while it loads and stays at 0.9 while
 // allowSceneActivation is false. Once activation is allowed the new scene replaces the current
 // one at the end of that frame and progress() reads 1.
+#include <future>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,9 @@ private:
     double buildMs_ = 0.0;  // time spent building it so far, over all its frames
     bool prepared_ = false;         // its scene was handed to the preparer
     double allowedAtMs_ = -1.0;     // steady-clock ms when it was first seen allowed and ready
+    // The file being read and parsed on a thread of its own (SceneManager::setBackgroundReading):
+    // the milliseconds it took. After loader_, so that it is waited for before the loader goes.
+    std::future<double> reading_;
 };
 
 }  // namespace eng

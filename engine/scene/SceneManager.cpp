@@ -275,6 +275,24 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(std::string_view name) {
 void SceneManager::step(AsyncLoad& load) {
     using State = AsyncLoad::State;
     SceneLoader& loader = *load.loader_;
+    if (load.state_ == State::Queued && backgroundReading_) {
+        if (!load.reading_.valid()) {
+            try {
+                load.reading_ = std::async(std::launch::async, [&loader] {
+                    const double start = nowMs();
+                    loader.readDocument();
+                    return nowMs() - start;
+                });
+                return;
+            } catch (const std::system_error&) {
+                // No thread to be had: it is read here, below.
+            }
+        } else if (load.reading_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return;
+        } else {
+            load.buildMs_ += load.reading_.get();
+        }
+    }
     const double start = nowMs();
     bool ok = true;
     if (load.state_ == State::Queued) {
@@ -308,6 +326,7 @@ void SceneManager::cancelLoads(const AsyncLoad* except) {
         l->failedAt_ = l->progress();
         l->state_ = AsyncLoad::State::Failed;
         l->error_ = "cancelled: another scene was loaded first";
+        if (l->reading_.valid()) l->reading_.wait();  // it reads into the loader
         l->loader_.reset();
     }
     std::erase_if(loads_, [except](const auto& l) { return l.get() != except; });

@@ -120,6 +120,12 @@ public:
     }
     static constexpr double kMaxPrepareWaitMs = 2000.0;
 
+    // With background reading, a background load reads and parses its file on a thread of its
+    // own instead of in its first frame (for the menu a few milliseconds), and builds from the
+    // frame after the one in which that is done. Off by default: a headless run counts frames
+    // and must load in the same ones every time.
+    void setBackgroundReading(bool on) { backgroundReading_ = on; }
+
     // How many objects a background load builds per frame (a test hook; at least 1).
     void setObjectsPerFrame(size_t n) { objectsPerFrame_ = n == 0 ? 1 : n; }
     size_t objectsPerFrame() const { return objectsPerFrame_; }
@@ -156,6 +162,7 @@ private:
     PrepareFn prepare_;
     std::function<bool()> busy_;
     size_t objectsPerFrame_ = kDefaultObjectsPerFrame;
+    bool backgroundReading_ = false;
     double lastSwapMs_ = 0.0;
     double longestSwapMs_ = 0.0;
     double lastSwapEndMs_ = 0.0;

@@ -2,9 +2,11 @@
 // with held activation.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
@@ -230,6 +232,38 @@ TEST_F(SceneManagerTest, AnImmediateLoadCancelsAHeldBackgroundLoad) {
     load->allowSceneActivation = true;
     for (int i = 0; i < 10; ++i) world.frame(kDt);
     EXPECT_EQ(world.sceneName(), "Level 1");
+}
+
+// Read on a thread of its own (a window): the scene still comes in whole, a broken file still
+// fails with its place, and a load cancelled while its file is being read leaves it safely.
+TEST_F(SceneManagerTest, BackgroundReadingLoadsFailsAndCancelsAsInTheFrame) {
+    scenes.setBackgroundReading(true);
+    auto until = [&](const std::shared_ptr<eng::AsyncLoad>& load) {
+        for (int i = 0; i < 2000 && !load->isDone(); ++i) {
+            world.frame(kDt);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    auto load = scenes.loadSceneAsync(2);
+    ASSERT_TRUE(load);
+    until(load);
+    EXPECT_FALSE(load->failed()) << load->error();
+    EXPECT_EQ(world.sceneName(), "Level 2");
+    EXPECT_EQ(rootNames(), (std::vector<std::string>{"Shaft", "Camera"}));
+
+    eng::LogCapture log;
+    auto broken = scenes.loadSceneAsync(3);
+    until(broken);
+    EXPECT_TRUE(broken->failed());
+    EXPECT_EQ(broken->error(), "scenes/scenes/broken.json: objects[1].components[0].speed: expected a number");
+    EXPECT_EQ(world.sceneName(), "Level 2");
+
+    auto cancelled = scenes.loadSceneAsync(1);
+    world.frame(kDt);  // its file is being read
+    ASSERT_TRUE(scenes.loadScene(0));
+    world.frame(kDt);
+    EXPECT_TRUE(cancelled->failed());
+    EXPECT_EQ(world.sceneName(), "Menu");
 }
 
 TEST_F(SceneManagerTest, SceneSwappedFromARoutineOfTheOldScene) {

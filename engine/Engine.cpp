@@ -122,7 +122,7 @@ std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& 
                 ui->prepare(roots);
                 r.setDryRun(false);
             },
-            [rs] { return rs->spritesPending(); });
+            [rs] { return rs->preparing(); });
         // Where images are made beside the frames, so is the reading of a scene's file.
         e->scenes_->setBackgroundReading(rs->renderer().sprites().backgroundRasterising());
     }

@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -73,8 +74,14 @@ void RenderSystem::sortItems() {
 }
 
 void RenderSystem::render(World& world) {
-    // Textures of what finished rasterising, within this frame's budget, before anything asks.
+    // Textures of what finished rasterising, and text lines of a scene being got ready, within
+    // this frame's budget, before anything asks.
+    const auto start = std::chrono::steady_clock::now();
     renderer_.sprites().upload(SpriteCache::kUploadBudgetMs);
+    if (renderer_.text().preparing()) {
+        const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        renderer_.text().makePrepared(SpriteCache::kUploadBudgetMs - spent);
+    }
     Camera* cam = Camera::main(world);
     renderer_.beginFrame(cam ? cam->backgroundColor : fallbackBackground);
     int drawn = 0;
@@ -157,6 +164,8 @@ void RenderSystem::prepare(const std::vector<SceneObject*>& roots) {
 }
 
 bool RenderSystem::spritesPending() const { return renderer_.sprites().pending(); }
+
+bool RenderSystem::preparing() const { return renderer_.sprites().pending() || renderer_.text().preparing(); }
 
 uint64_t RenderSystem::spriteTexturesMade() const { return renderer_.sprites().loads(); }
 

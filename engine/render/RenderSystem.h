@@ -45,6 +45,8 @@ public:
     // Sprites still being rasterised in the background (a window only): what was drawn last
     // frame is not all on screen yet.
     bool spritesPending() const;
+    // Those, or text lines of a scene being got ready still to be made.
+    bool preparing() const;
     // Sprite textures (rasterised images) and text line textures made so far.
     uint64_t spriteTexturesMade() const;
     uint64_t textLinesMade() const;

@@ -476,9 +476,11 @@ void Renderer::fillTriangles(const Vec2* points, size_t count, Color color) {
 }
 
 void Renderer::drawText(std::string_view text, const Rect& box, const TextStyle& style) {
-    // Text lines are quick to make and expire within frames when many go unused, so a dry run
-    // leaves them to the frame that draws them.
-    if (dryRun_) return;
+    // A dry run (getting a scene ready) asks for the lines, to be made over the next frames.
+    if (dryRun_) {
+        text_->prepare(text, box, style);
+        return;
+    }
     text_->draw(text, box, style);
 }
 

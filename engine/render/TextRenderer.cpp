@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -168,6 +169,7 @@ TextRenderer::Line* TextRenderer::line(Font& f, const std::string& text) {
     Line l;
     if (node) l = std::move(node.mapped());
     l.lastUsed = frame_;
+    l.keptUntil = 0;
     l.width = 0;
     l.height = 0;
     if (rgba) {
@@ -242,16 +244,39 @@ void TextRenderer::draw(std::string_view text, const Rect& box, const TextStyle&
     }
 }
 
+void TextRenderer::prepare(std::string_view text, const Rect& box, const TextStyle& style) {
+    Font* f = font(style);
+    if (!f || text.empty()) return;
+    layout(text, *f, style.wrap ? box.width : 0.0f);
+    for (size_t i = 0; i < lineCount_; ++i) toMake_.push_back({f, scratchLines_[i]});
+}
+
+void TextRenderer::makePrepared(double budgetMs) {
+    using Clock = std::chrono::steady_clock;
+    if (budgetMs <= 0.0 || !preparing()) return;
+    const auto until = Clock::now() + std::chrono::duration<double, std::milli>(budgetMs);
+    while (nextToMake_ < toMake_.size() && Clock::now() < until) {
+        const ToMake& m = toMake_[nextToMake_++];
+        if (Line* l = line(*m.font, m.text)) l->keptUntil = frame_ + kPreparedKeepFrames;
+    }
+    if (!preparing()) {
+        toMake_.clear();
+        nextToMake_ = 0;
+    }
+}
+
 void TextRenderer::endFrame() {
     ++frame_;
     // Lines not drawn this frame. A few are kept for a good while (a label that comes back);
     // many mean a label whose text keeps changing (a counter), whose old values go soon, so
     // their textures come back as spares instead of piling up.
     size_t idle = 0;
-    for (const auto& entry : lines_) idle += frame_ - entry.second.lastUsed > 1 ? 1 : 0;
+    for (const auto& entry : lines_) {
+        idle += entry.second.keptUntil <= frame_ && frame_ - entry.second.lastUsed > 1 ? 1 : 0;
+    }
     const uint64_t keep = idle > kIdleLineBudget ? kBusyKeepFrames : kLineKeepFrames;
     for (auto it = lines_.begin(); it != lines_.end();) {
-        if (frame_ - it->second.lastUsed > keep) {
+        if (it->second.keptUntil <= frame_ && frame_ - it->second.lastUsed > keep) {
             auto next = std::next(it);
             auto node = lines_.extract(it);
             if (spare_.size() < kSpareLines) spare_.push_back(std::move(node));

@@ -25,6 +25,14 @@ public:
     TextRenderer& operator=(const TextRenderer&) = delete;
 
     void draw(std::string_view text, const Rect& box, const TextStyle& style);
+    // The lines draw() would make for this text, asked for ahead of a scene that is about to
+    // come in: they are made over the next frames by makePrepared() and kept until it shows.
+    void prepare(std::string_view text, const Rect& box, const TextStyle& style);
+    // Makes prepared lines for about budgetMs (nothing when it is not above 0).
+    void makePrepared(double budgetMs);
+    bool preparing() const { return nextToMake_ < toMake_.size(); }
+    // Frames a prepared line is kept for, drawn or not (the wait behind a loading screen).
+    static constexpr uint64_t kPreparedKeepFrames = 600;
     Vec2 measure(std::string_view text, const TextStyle& style, float maxWidth);
     // Frees line textures unused for a while.
     void endFrame();
@@ -45,6 +53,7 @@ private:
         int width = 0;
         int height = 0;
         uint64_t lastUsed = 0;
+        uint64_t keptUntil = 0;  // a prepared line is not given back before this frame
     };
     Font* font(const TextStyle& style);
     // Splits the text at newlines and, with maxWidth > 0, between words.
@@ -67,6 +76,12 @@ private:
     std::vector<LineMap::node_type> spare_;
     std::vector<uint32_t> pixels_;  // tight rows of the line being rendered
     std::vector<std::string> scratchLines_;
+    struct ToMake {
+        Font* font;
+        std::string text;
+    };
+    std::vector<ToMake> toMake_;
+    size_t nextToMake_ = 0;
     size_t lineCount_ = 0;
     std::string scratchKey_;
     std::string current_;

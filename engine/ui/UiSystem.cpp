@@ -14,6 +14,7 @@
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/UiRenderer.h"
 
@@ -326,15 +327,18 @@ void UiSystem::prepare(const std::vector<SceneObject*>& roots) {
     canvases_.clear();
     for (SceneObject* r : roots) collectCanvasesIn(*r, true);
     sortCanvases();
-    // Hidden panels too (a prompt the scene shows as it starts, the end screens), and groups
-    // faded out: they are painted at full alpha, as when they show. Only images: text is
-    // quick to make in the frame that shows it, and laying it out here would cost more.
+    // Images of hidden panels too (a prompt the scene shows as it starts, the end screens), and
+    // of groups faded out: they are painted at full alpha, as when they show. Text only where
+    // it shows as the scene comes in: its lines are made over the next frames.
     walkCanvases(
         [&](SceneObject& o, const Rect& rect, float scale, const CanvasGroup::Effect&) {
             const Rect px = toPixels(rect, scale);
+            const bool shown = o.activeInHierarchy();
             for (size_t i = 0; i < o.componentCount(); ++i) {
-                auto* image = dynamic_cast<Image*>(o.component(i));
-                if (image && image->enabled()) image->paint(*painter_, px, scale, 1.0f);
+                Component* c = o.component(i);
+                if (!c->enabled()) continue;
+                if (auto* image = dynamic_cast<Image*>(c)) image->paint(*painter_, px, scale, 1.0f);
+                if (auto* text = dynamic_cast<Text*>(c); text && shown) text->paint(*painter_, px, scale, 1.0f);
             }
             return true;
         },

@@ -1,5 +1,5 @@
 // A scene loaded in the background, where images are made beside the frames (a window), comes
-// in with its images made: what it draws was asked for while the old scene still showed, so
+// in with its images (and the lines of the text it shows) made: what it draws was asked for while the old scene still showed, so
 // its first frames draw the scene and make no sprite texture. And the change is timed up to
 // the new scene's first presented frame.
 #include <gtest/gtest.h>
@@ -88,6 +88,7 @@ TEST_P(SceneSwitchReady, TheNewSceneComesInWithItsImagesMade) {
 
     // Its first presented frame, timed: the change counts the frame's drawing and presenting.
     const uint64_t madeBefore = rs->spriteTexturesMade();
+    const uint64_t linesBefore = rs->textLinesMade();
     const double renderStart = nowMs();
     engine.render();
     const double renderMs = nowMs() - renderStart;
@@ -100,6 +101,12 @@ TEST_P(SceneSwitchReady, TheNewSceneComesInWithItsImagesMade) {
     }
     EXPECT_EQ(rs->spriteTexturesMade() - madeBefore, 0u)
         << "sprite textures were made in the new scene's first " << kCheckedFrames << " frames";
+    // The menu's labels were made behind the loading screen too (a level makes the lines its
+    // start wrote, its number, the score and the distance, and its counters change).
+    if (sw.to == 0) {
+        EXPECT_EQ(rs->textLinesMade() - linesBefore, 0u)
+            << "text lines were made in the menu's first " << kCheckedFrames << " frames";
+    }
     if (sw.to >= 1) EXPECT_GT(worldSprites, 10) << "the level's world sprites are drawn";
 }
 

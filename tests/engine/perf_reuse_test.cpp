@@ -114,6 +114,33 @@ TEST(TextReuse, AChangingCounterRefillsExpiredLineTexturesAndDrawsTheSamePixels)
     EXPECT_LT(made, 200u);
 }
 
+// Lines asked for in a dry run (a scene being got ready behind its loading screen) are made by
+// makePrepared, a budget at a time, not drawn, and kept while the loading screen's own lines
+// come and go, so the scene's first frame draws them without making any.
+TEST(TextReuse, PreparedLinesAreMadeAheadAndKeptUntilTheSceneShows) {
+    std::string error;
+    auto w = offscreen(error);
+    ASSERT_TRUE(w) << error;
+    eng::Renderer& r = w->renderer();
+    eng::TextStyle style;
+    style.size = 40.0f;
+    r.setDryRun(true);
+    r.drawText("Play\nLevels", {10, 10, 300, 100}, style);
+    r.setDryRun(false);
+    EXPECT_TRUE(r.text().preparing());
+    EXPECT_EQ(r.text().texturesMade(), 0u) << "nothing is made in the frame that asks";
+    r.text().makePrepared(0.0);
+    EXPECT_EQ(r.text().texturesMade(), 0u) << "no budget, nothing made";
+    r.text().makePrepared(1000.0);
+    EXPECT_FALSE(r.text().preparing());
+    EXPECT_EQ(r.text().texturesMade(), 2u);
+    // The loading screen's percentage, a new line a frame, for longer than idle lines are kept.
+    for (int i = 0; i < 150; ++i) drawLine(r, "Loading (" + std::to_string(i) + "%)");
+    const uint64_t made = r.text().texturesMade();
+    drawLine(r, "Play\nLevels");
+    EXPECT_EQ(r.text().texturesMade(), made) << "a prepared line was let go before it was drawn";
+}
+
 TEST(SpriteSizeCache, ARewrittenFileIsMeasuredAgain) {
     const testsupport::ScratchDir scratch("ds_sprite_size_cache");
     const auto& dir = scratch.path();

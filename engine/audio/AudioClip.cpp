@@ -137,26 +137,60 @@ const std::vector<int16_t>& AudioClip::samples() const {
     return samples_;
 }
 
-bool AudioClip::decodeInto(int16_t* out, std::string& error) const {
-    const size_t count = frames_ * size_t(channels_);
-    if (deferred_ && !samplesLoaded()) {
-        if (deferred_->ogg) return decodeOggInto(deferred_->path, channels_, sampleRate_, out, count, error);
-        std::vector<int16_t> read;
-        if (!WavCodec::readSamples(deferred_->path, deferred_->layout, read, error)) return false;
-        if (read.size() != count) {
-            error = deferred_->path + ": changed since it was loaded";
-            return false;
+namespace {
+
+// An Ogg Vorbis file held compressed in memory (a few hundred kilobytes for a track), decoded
+// as it plays.
+class OggStream final : public AudioClip::Stream {
+public:
+    OggStream(const std::string& path, std::string bytes, int channels)
+        : bytes_(std::move(bytes)), v_(openOgg(path, &bytes_)), channels_(channels) {}
+    ~OggStream() override {
+        if (v_) stb_vorbis_close(v_);
+    }
+    stb_vorbis* decoder() const { return v_; }
+    size_t read(int16_t* out, size_t frames) override {
+        size_t done = 0;
+        while (done < frames) {
+            const size_t room = std::min<size_t>(frames - done, size_t(1) << 20);
+            const int got = stb_vorbis_get_samples_short_interleaved(v_, channels_, out + done * size_t(channels_),
+                                                                     int(room * size_t(channels_)));
+            if (got <= 0) break;
+            done += size_t(got);
         }
-        std::copy(read.begin(), read.end(), out);
-        return true;
+        return done;
     }
-    const std::vector<int16_t>& s = samples();
-    if (s.size() != count) {
-        error = "audio clip '" + name_ + "' has no samples";
-        return false;
+    bool rewind() override { return stb_vorbis_seek_start(v_) != 0; }
+
+private:
+    std::string bytes_;  // the decoder reads from here
+    stb_vorbis* v_;
+    int channels_;
+};
+
+}  // namespace
+
+bool AudioClip::streams() const { return deferred_ && deferred_->ogg; }
+
+std::unique_ptr<AudioClip::Stream> AudioClip::openStream(std::string& error) const {
+    if (!streams()) {
+        error = "audio clip '" + name_ + "' is held in memory, not played in pieces";
+        return nullptr;
     }
-    std::copy(s.begin(), s.end(), out);
-    return true;
+    const std::string& path = deferred_->path;
+    std::string bytes;
+    std::unique_ptr<OggStream> stream;
+    if (readOggBytes(path, bytes)) stream = std::make_unique<OggStream>(path, std::move(bytes), channels_);
+    if (!stream || !stream->decoder()) {
+        error = path + ": not a readable Ogg Vorbis file";
+        return nullptr;
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(stream->decoder());
+    if (info.channels != channels_ || int(info.sample_rate) != sampleRate_) {
+        error = path + ": changed since it was loaded";
+        return nullptr;
+    }
+    return stream;
 }
 
 bool AudioClip::samplesLoaded() const { return loaded_.load(std::memory_order_acquire); }

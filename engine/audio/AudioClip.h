@@ -38,10 +38,23 @@ public:
     double lengthSeconds() const { return double(frameCount()) / sampleRate_; }
     // Safe to call from any thread; the first call of a clip read on use reads the file.
     const std::vector<int16_t>& samples() const;
-    // Writes all frameCount() * channels() samples to out without keeping them in the clip: a
-    // clip read on use decodes its file again into out (so a device that keeps its own copy
-    // needs no second one here). False with the reason when the file can no longer be read.
-    bool decodeInto(int16_t* out, std::string& error) const;
+    // A clip played in pieces: decodes the file from its first frame a few thousand frames at
+    // a time, so a device plays a long track from a few small buffers and neither it nor the
+    // clip ever holds the whole track.
+    class Stream {
+    public:
+        virtual ~Stream() = default;
+        // Writes up to frames frames to out and returns how many: fewer only at the end of the
+        // clip, 0 there (and on a read fault).
+        virtual size_t read(int16_t* out, size_t frames) = 0;
+        // Back to the first frame; false when the file can no longer be read.
+        virtual bool rewind() = 0;
+    };
+    // True for a clip that openStream() can play in pieces: an Ogg Vorbis file read on use.
+    bool streams() const;
+    // The file's decoder at its first frame. Null with "path: reason" when the file cannot be
+    // read as it was loaded, or when the clip does not stream.
+    std::unique_ptr<Stream> openStream(std::string& error) const;
     // False while a clip read on use has not been read yet (true after a failed read too).
     bool samplesLoaded() const;
     // Starts reading a clip read on use on a thread of its own (once), so a caller that must

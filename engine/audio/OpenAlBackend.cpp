@@ -9,12 +9,15 @@
 // An OpenAL without the extensions header (Emscripten's, on Web Audio) has no loopback devices.
 #define DS_AL_LOOPBACK 0
 #endif
+#if __has_include(<AL/efx.h>)
+#include <AL/efx.h>
+#endif
 
-#include <atomic>
-#include <system_error>
-#include <thread>
+#include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
@@ -26,12 +29,19 @@ namespace {
 // played rather than when set on a voice.
 constexpr size_t kUploadOnPlayBytes = 512 * 1024;
 
-// Buffer storage the program writes into in place (OpenAL Soft's map_buffer extension; the
-// names are not in every alext.h yet).
-using BufferStorageFn = void (*)(ALuint, ALenum, const ALvoid*, ALsizei, ALsizei, unsigned int);
-using MapBufferFn = void* (*)(ALuint, ALsizei, ALsizei, unsigned int);
-using UnmapBufferFn = void (*)(ALuint);
-constexpr unsigned int kMapWriteBit = 0x00000002;
+// A clip read on use (music) plays from this many buffers of this many frames, refilled from
+// its decoder as they are played: 4 x 8192 frames hold 0.74 s at 44.1 kHz, so a frame may
+// take that long before the voice runs dry (and then it carries on at the next update).
+constexpr int kStreamBuffers = 4;
+constexpr size_t kStreamFrames = 8192;
+
+// Context attributes. The engine sends nothing to effect slots, and OpenAL Soft sizes every
+// voice it allocates for the sends it is asked for (two by default).
+#ifdef ALC_MAX_AUXILIARY_SENDS
+#define DS_AL_NO_SENDS ALC_MAX_AUXILIARY_SENDS, 0,
+#else
+#define DS_AL_NO_SENDS
+#endif
 }  // namespace
 
 struct OpenAlBackend::Impl {
@@ -45,6 +55,15 @@ struct OpenAlBackend::Impl {
         ALuint id = 0;
         std::shared_ptr<const AudioClip> clip;
     };
+    // A voice playing a clip in pieces from a few buffers queued on its source.
+    struct Streaming {
+        std::shared_ptr<const AudioClip> clip;
+        std::unique_ptr<AudioClip::Stream> reader;  // opened at the first play
+        ALuint buffers[kStreamBuffers] = {};
+        std::vector<int16_t> piece;  // one buffer's frames, decoded before the upload
+        bool active = false;         // started and not yet played to its end or stopped
+        bool ended = false;          // the reader reached the end and the voice does not loop
+    };
     struct Source {
         ALuint id = 0;
         const AudioClip* clip = nullptr;
@@ -52,6 +71,8 @@ struct OpenAlBackend::Impl {
         std::shared_ptr<const AudioClip> pending;
         // Played while its pending clip was still being read: it starts once the samples are in.
         bool startWhenRead = false;
+        bool looping = false;
+        std::unique_ptr<Streaming> stream;
     };
     std::unordered_map<const AudioClip*, Buffer> buffers;
     std::unordered_map<VoiceId, Source> sources;
@@ -61,90 +82,98 @@ struct OpenAlBackend::Impl {
     std::unordered_set<VoiceId> held;
     bool warnedSourceFailure = false;
 
-    // A long clip read on use is decoded by a thread of its own straight into its device
-    // buffer, mapped for writing, so the decoded track is held once (by the device) and never
-    // also by the clip.
-    BufferStorageFn bufferStorage = nullptr;
-    MapBufferFn mapBuffer = nullptr;
-    UnmapBufferFn unmapBuffer = nullptr;
-    struct Filling {
-        ALuint id = 0;
-        std::shared_ptr<const AudioClip> clip;
-        std::thread thread;
-        std::atomic<bool> done{false};
-        bool ok = false;
-        std::string error;
-    };
-    std::unordered_map<const AudioClip*, std::unique_ptr<Filling>> filling;
-    // Clips whose in-place decoding failed: they take the clip's own read instead.
-    std::unordered_set<const AudioClip*> fillFailed;
+    bool warnedStreamFailure = false;
 
-    void findMapBuffer() {
-        if (!alIsExtensionPresent("AL_SOFT_map_buffer") && !alIsExtensionPresent("AL_SOFTX_map_buffer")) return;
-        bufferStorage = reinterpret_cast<BufferStorageFn>(alGetProcAddress("alBufferStorageSOFT"));
-        mapBuffer = reinterpret_cast<MapBufferFn>(alGetProcAddress("alMapBufferSOFT"));
-        unmapBuffer = reinterpret_cast<UnmapBufferFn>(alGetProcAddress("alUnmapBufferSOFT"));
-        if (!bufferStorage || !mapBuffer || !unmapBuffer) bufferStorage = nullptr;
-    }
-    // Starts decoding clip into a mapped buffer; false when this device cannot (the caller
-    // falls back to the clip's own read).
-    bool startFilling(const std::shared_ptr<const AudioClip>& clip) {
-        if (filling.count(clip.get())) return true;
-        if (!bufferStorage || fillFailed.count(clip.get())) return false;
-        const size_t bytes = clip->frameCount() * size_t(clip->channels()) * sizeof(int16_t);
-        if (bytes > size_t(1) << 30) return false;
-        ALuint id = 0;
-        alGetError();
-        alGenBuffers(1, &id);
-        const ALenum format = clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-        bufferStorage(id, format, nullptr, ALsizei(bytes), clip->sampleRate(), kMapWriteBit);
-        void* out = alGetError() == AL_NO_ERROR ? mapBuffer(id, 0, ALsizei(bytes), kMapWriteBit) : nullptr;
-        if (!out || alGetError() != AL_NO_ERROR) {
-            if (id) alDeleteBuffers(1, &id);
-            fillFailed.insert(clip.get());
-            return false;
+    // Decodes the stream's next piece into buffer b: false when nothing is left to play (the end
+    // of a clip that does not loop, or a read fault). A looping voice reads on from the first
+    // frame within the same piece, so the loop has no seam.
+    bool fillPiece(Source& source, ALuint b) {
+        Streaming& st = *source.stream;
+        const AudioClip& clip = *st.clip;
+        const size_t ch = size_t(clip.channels());
+        size_t got = 0;
+        bool rewound = false;
+        while (got < kStreamFrames && !st.ended) {
+            const size_t n = st.reader->read(st.piece.data() + got * ch, kStreamFrames - got);
+            got += n;
+            if (n > 0) rewound = false;
+            if (got == kStreamFrames) break;
+            // At the end: a looping voice starts over (a clip with no frames at all ends).
+            if (!source.looping || rewound || !st.reader->rewind()) {
+                st.ended = true;
+            } else {
+                rewound = true;
+            }
         }
-        auto f = std::make_unique<Filling>();
-        f->id = id;
-        f->clip = clip;
-        Filling* raw = f.get();
-        auto work = [raw, out] {
-            raw->ok = raw->clip->decodeInto(static_cast<int16_t*>(out), raw->error);
-            raw->done.store(true, std::memory_order_release);
-        };
-        try {
-            f->thread = std::thread(work);
-        } catch (const std::system_error&) {
-            work();  // no threads here: decoded in this frame
-        }
-        filling.emplace(clip.get(), std::move(f));
+        if (got == 0) return false;
+        const ALenum format = ch == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+        alBufferData(b, format, st.piece.data(), ALsizei(got * ch * sizeof(int16_t)), clip.sampleRate());
         return true;
     }
-    // Hands finished decodings to the buffer cache (wait: block until each is done).
-    void finishFilling(bool wait) {
-        for (auto it = filling.begin(); it != filling.end();) {
-            Filling& f = *it->second;
-            if (!wait && !f.done.load(std::memory_order_acquire)) {
-                ++it;
-                continue;
+    // From the first frame: opens the reader at the first play, fills and queues every buffer.
+    bool startStream(Source& source) {
+        Streaming& st = *source.stream;
+        alSourceStop(source.id);
+        alSourcei(source.id, AL_BUFFER, 0);
+        st.active = st.ended = false;
+        std::string error;
+        if (st.reader ? !st.reader->rewind() : !(st.reader = st.clip->openStream(error))) {
+            if (error.empty()) error = "cannot go back to its start";
+            st.reader.reset();
+            if (!warnedStreamFailure) logWarning("audio: clip '" + st.clip->name() + "' plays silent: " + error);
+            warnedStreamFailure = true;
+            return false;
+        }
+        if (!st.buffers[0]) {
+            alGetError();
+            alGenBuffers(kStreamBuffers, st.buffers);
+            if (alGetError() != AL_NO_ERROR) {
+                std::fill(std::begin(st.buffers), std::end(st.buffers), 0u);
+                return false;
             }
-            if (f.thread.joinable()) f.thread.join();
-            bind();
-            unmapBuffer(f.id);
-            if (f.ok && alGetError() == AL_NO_ERROR) {
-                buffers.emplace(f.clip.get(), Buffer{f.id, f.clip});
-            } else {
-                logWarning("audio: clip '" + f.clip->name() + "' read again the usual way: " + f.error);
-                alDeleteBuffers(1, &f.id);
-                fillFailed.insert(f.clip.get());
-                AudioClip::prefetch(f.clip);
-            }
-            it = filling.erase(it);
+            st.piece.resize(kStreamFrames * size_t(st.clip->channels()));
+        }
+        for (ALuint b : st.buffers) {
+            if (!fillPiece(source, b)) break;
+            alSourceQueueBuffers(source.id, 1, &b);
+        }
+        st.active = true;
+        return true;
+    }
+    // Refills the buffers the voice has played; restarts a voice that ran dry (a frame longer
+    // than what was queued); a voice whose last piece has played is done.
+    void pumpStream(Source& source) {
+        Streaming& st = *source.stream;
+        ALint processed = 0;
+        alGetSourcei(source.id, AL_BUFFERS_PROCESSED, &processed);
+        for (; processed > 0; --processed) {
+            ALuint b = 0;
+            alSourceUnqueueBuffers(source.id, 1, &b);
+            if (fillPiece(source, b)) alSourceQueueBuffers(source.id, 1, &b);
+        }
+        ALint state = AL_STOPPED;
+        alGetSourcei(source.id, AL_SOURCE_STATE, &state);
+        if (state != AL_STOPPED) return;
+        ALint queued = 0;
+        alGetSourcei(source.id, AL_BUFFERS_QUEUED, &queued);
+        if (queued > 0 && !paused) {
+            alSourcePlay(source.id);
+        } else if (queued == 0) {
+            st.active = false;
         }
     }
+    // Takes the voice's stream off its source (the source is left with no buffer).
+    void dropStream(Source& source) {
+        if (!source.stream) return;
+        alSourceStop(source.id);
+        alSourcei(source.id, AL_BUFFER, 0);
+        if (source.stream->buffers[0]) alDeleteBuffers(kStreamBuffers, source.stream->buffers);
+        source.stream.reset();
+    }
+
     // A long clip waiting to play is ready once its buffer or its samples are.
     bool ready(const std::shared_ptr<const AudioClip>& clip) const {
-        return buffers.count(clip.get()) || (!filling.count(clip.get()) && clip->samplesLoaded());
+        return buffers.count(clip.get()) || clip->samplesLoaded();
     }
 
     void startPlaying(VoiceId voice, Source& source);
@@ -176,9 +205,9 @@ struct OpenAlBackend::Impl {
 
     ~Impl() {
         if (context) {
-            finishFilling(true);
             bind();
             for (auto& [v, s] : sources) {
+                dropStream(s);
                 if (s.id) {
                     alSourceStop(s.id);
                     alSourcei(s.id, AL_BUFFER, 0);
@@ -205,14 +234,14 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open(std::string& error,
                                    : "audio device '" + deviceName + "' could not be opened";
         return nullptr;
     }
-    impl->context = alcCreateContext(impl->device, nullptr);
+    const ALCint attrs[] = {DS_AL_NO_SENDS 0};
+    impl->context = alcCreateContext(impl->device, attrs);
     if (!impl->context || !alcMakeContextCurrent(impl->context)) {
         error = "could not create an OpenAL context";
         return nullptr;
     }
     const ALCchar* name = alcGetString(impl->device, ALC_DEVICE_SPECIFIER);
     impl->name = name ? name : "";
-    impl->findMapBuffer();
     return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(impl)));
 }
 
@@ -252,7 +281,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate, std::
                             ALC_SHORT_SOFT,
                             ALC_FREQUENCY,
                             sampleRate,
-                            0};
+                            DS_AL_NO_SENDS 0};
     impl->context = alcCreateContext(impl->device, attrs);
     if (!impl->context || !alcMakeContextCurrent(impl->context)) {
         error = "could not create an OpenAL loopback context";
@@ -261,7 +290,6 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate, std::
     impl->loopback = true;
     impl->renderSamples = render;
     impl->name = "loopback";
-    impl->findMapBuffer();
     return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(impl)));
 #endif
 }
@@ -283,7 +311,9 @@ VoiceId OpenAlBackend::createVoice() {
         alSource3f(s, AL_POSITION, 0.0f, 0.0f, 0.0f);
         alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
     }
-    impl_->sources.emplace(id, Impl::Source{s, nullptr, nullptr});
+    Impl::Source source;
+    source.id = s;
+    impl_->sources.emplace(id, std::move(source));
     return id;
 }
 
@@ -291,6 +321,7 @@ void OpenAlBackend::destroyVoice(VoiceId voice) {
     auto it = impl_->sources.find(voice);
     if (it == impl_->sources.end()) return;
     impl_->bind();
+    impl_->dropStream(it->second);
     if (it->second.id) {
         alSourceStop(it->second.id);
         alSourcei(it->second.id, AL_BUFFER, 0);
@@ -305,10 +336,22 @@ void OpenAlBackend::setClip(VoiceId voice, std::shared_ptr<const AudioClip> clip
     if (it == impl_->sources.end() || !it->second.id) return;
     impl_->bind();
     const ALuint s = it->second.id;
+    impl_->dropStream(it->second);
     alSourceStop(s);
     impl_->held.erase(voice);
     it->second.pending.reset();
     it->second.startWhenRead = false;
+    alSourcei(s, AL_LOOPING, it->second.looping ? AL_TRUE : AL_FALSE);
+    // A clip read on use plays in pieces: the device never holds the whole track. Its queue of
+    // buffers must not loop on the source; the loop is made where the pieces are decoded.
+    if (clip && clip->streams()) {
+        alSourcei(s, AL_BUFFER, 0);
+        alSourcei(s, AL_LOOPING, AL_FALSE);
+        it->second.clip = clip.get();
+        it->second.stream = std::make_unique<Impl::Streaming>();
+        it->second.stream->clip = std::move(clip);
+        return;
+    }
     // The device keeps its own copy of every uploaded clip. Long clips (music) are uploaded
     // when first played, so the tracks a scene sets up but never plays cost no second copy.
     if (clip && clip->frameCount() * size_t(clip->channels()) * sizeof(int16_t) > kUploadOnPlayBytes &&
@@ -338,20 +381,32 @@ void OpenAlBackend::setPitch(VoiceId voice, float pitch) {
 }
 
 void OpenAlBackend::setLooping(VoiceId voice, bool loop) {
-    if (ALuint s = impl_->source(voice)) {
-        impl_->bind();
-        alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    }
+    auto it = impl_->sources.find(voice);
+    if (it == impl_->sources.end() || !it->second.id) return;
+    it->second.looping = loop;
+    impl_->bind();
+    // A voice in pieces reads the flag as it decodes.
+    if (!it->second.stream) alSourcei(it->second.id, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
 void OpenAlBackend::play(VoiceId voice) {
     auto it = impl_->sources.find(voice);
     if (it == impl_->sources.end() || !it->second.id || !it->second.clip) return;
     impl_->bind();
+    if (it->second.stream) {
+        impl_->held.erase(voice);
+        if (!impl_->startStream(it->second)) return;
+        if (impl_->paused) {
+            impl_->held.insert(voice);
+        } else {
+            alSourcePlay(it->second.id);
+        }
+        return;
+    }
     if (it->second.pending && !impl_->ready(it->second.pending)) {
-        // Reading and decoding a music track takes longer than a frame: it happens on a thread
-        // of its own, and update() starts the voice when it is done.
-        if (!impl_->startFilling(it->second.pending)) AudioClip::prefetch(it->second.pending);
+        // Reading a long WAV file takes longer than a frame: it happens on a thread of its own,
+        // and update() starts the voice when it is done.
+        AudioClip::prefetch(it->second.pending);
         it->second.startWhenRead = true;
         return;
     }
@@ -379,8 +434,12 @@ void OpenAlBackend::Impl::startPlaying(VoiceId voice, Source& source) {
 }
 
 void OpenAlBackend::update(double) {
-    if (!impl_->filling.empty()) impl_->finishFilling(false);
     for (auto& [voice, source] : impl_->sources) {
+        if (source.stream && source.stream->active) {
+            impl_->bind();
+            impl_->pumpStream(source);
+            continue;
+        }
         if (source.startWhenRead && source.pending && impl_->ready(source.pending)) {
             impl_->bind();
             impl_->startPlaying(voice, source);
@@ -395,6 +454,10 @@ void OpenAlBackend::stop(VoiceId voice) {
         impl_->bind();
         alSourceStop(s);
         alSourceRewind(s);
+        if (Impl::Streaming* st = found->second.stream.get()) {
+            alSourcei(s, AL_BUFFER, 0);
+            st->active = false;
+        }
     }
     impl_->held.erase(voice);
 }
@@ -402,7 +465,10 @@ void OpenAlBackend::stop(VoiceId voice) {
 bool OpenAlBackend::isPlaying(VoiceId voice) const {
     const ALuint s = impl_->source(voice);
     if (!s) return false;
-    if (impl_->sources.at(voice).startWhenRead) return true;
+    const Impl::Source& source = impl_->sources.at(voice);
+    if (source.startWhenRead) return true;
+    // Until its last piece has played (update() tells), also while paused or run dry.
+    if (source.stream) return source.stream->active;
     if (impl_->paused) return impl_->held.count(voice) > 0;
     impl_->bind();
     ALint state = AL_STOPPED;

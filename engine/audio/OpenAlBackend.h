@@ -1,7 +1,8 @@
 #pragma once
 // Plays voices through OpenAL Soft: one OpenAL source per voice, one buffer per clip (uploaded
-// the first time a voice uses the clip, kept until the backend goes). Sources are listener-
-// relative at the origin, so every sound plays centred and unattenuated.
+// the first time a voice uses the clip, kept until the backend goes), except clips read on use
+// (music), which play in pieces from a few small buffers that update() refills. Sources are
+// listener-relative at the origin, so every sound plays centred and unattenuated.
 #include <memory>
 #include <string>
 

@@ -101,49 +101,71 @@ TEST(OpenAlLongClip, IsUploadedAtItsFirstPlayAndSoundsLikeAShortOne) {
     EXPECT_GT(renderRms(*al, 0.2), 1000.0);
 }
 
-// The shipped music is read on use. Its first play decodes the file straight into the device's
-// buffer: the clip itself never holds the track, and what is heard, looped past its end, is
-// sample for sample what the same samples held in memory give.
-TEST(OpenAlLongClip, AMusicFileIsDecodedIntoTheDeviceOnlyAndSoundsTheSame) {
+// The shipped music is read on use and plays in pieces: a few small buffers on the voice's
+// source, refilled by update() as they play, the loop made where the pieces are decoded. What is
+// heard, looped past its end, is sample for sample what the same samples held in memory in one
+// looping buffer give; the clip never holds the track and the source never more than the pieces.
+TEST(OpenAlLongClip, AMusicFilePlaysInPiecesAndLoopsWithoutASeam) {
     ASSERT_TRUE(kNullDriver);
     std::string error;
     const std::string path = std::string(DS_GENERATED_DIR) + "/audio/Theme.ogg";
     const auto onUse = AudioClip::load(path, "Theme", error);
     ASSERT_NE(onUse, nullptr) << error;
     ASSERT_FALSE(onUse->samplesLoaded());
+    ASSERT_TRUE(onUse->streams());
     const auto reference = AudioClip::load(path, "Theme", error);
     ASSERT_NE(reference, nullptr) << error;
     const auto inMemory = std::make_shared<AudioClip>("Theme", reference->sampleRate(), reference->channels(),
                                                       reference->samples());
-    const size_t frames = size_t(double(onUse->frameCount()) * kRate / onUse->sampleRate()) + kRate / 2;
+    ASSERT_FALSE(inMemory->streams());
+    const size_t trackBytes = reference->samples().size() * sizeof(int16_t);
+    // Twice through the loop point and on, in frames of a 60 Hz game.
+    const size_t frames = 2 * size_t(double(onUse->frameCount()) * kRate / onUse->sampleRate()) + kRate / 2;
+    const int perFrame = kRate / 60;
 
+    struct Heard {
+        std::vector<int16_t> out;
+        size_t mostQueuedBytes = 0;
+        bool playingThroughout = true;
+    };
     auto heard = [&](const std::shared_ptr<const AudioClip>& clip) {
+        Heard h;
         auto al = OpenAlBackend::openLoopback(kRate, error);
         EXPECT_NE(al, nullptr) << error;
-        std::vector<int16_t> out(frames * 2);
-        if (!al) return out;
+        if (!al) return h;
+        h.out.assign(frames * 2, 0);
         const VoiceId v = al->createVoice();
         al->setClip(v, clip);
         al->setLooping(v, true);
         al->play(v);
-        for (int i = 0; i < 1000 && bufferOf(*al, v) == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            al->update(0.005);
+        for (size_t done = 0; done < frames; done += size_t(perFrame)) {
+            const int n = int(std::min<size_t>(size_t(perFrame), frames - done));
+            EXPECT_TRUE(al->render(h.out.data() + done * 2, n));
+            al->update(1.0 / 60.0);
+            h.playingThroughout = h.playingThroughout && al->isPlaying(v);
+            // The buffer playing now and how many are queued bound what the device holds.
+            ALint queued = 0, buffer = 0, size = 0;
+            alGetSourcei(al->nativeSource(v), AL_BUFFERS_QUEUED, &queued);
+            alGetSourcei(al->nativeSource(v), AL_BUFFER, &buffer);
+            if (buffer) alGetBufferi(ALuint(buffer), AL_SIZE, &size);
+            const size_t bytes = size_t(std::max(queued, 1)) * size_t(size);
+            h.mostQueuedBytes = std::max(h.mostQueuedBytes, bytes);
         }
-        EXPECT_NE(bufferOf(*al, v), 0) << "the decoding finished and the voice got its buffer";
-        EXPECT_TRUE(al->isPlaying(v));
-        EXPECT_TRUE(al->render(out.data(), int(frames)));
-        return out;
+        return h;
     };
-    const std::vector<int16_t> fromFile = heard(onUse);
-    EXPECT_FALSE(onUse->samplesLoaded()) << "the clip kept no copy of what the device holds";
-    const std::vector<int16_t> fromMemory = heard(inMemory);
-    ASSERT_EQ(fromFile.size(), fromMemory.size());
-    size_t differ = 0;
-    for (size_t i = 0; i < fromFile.size(); ++i) differ += fromFile[i] != fromMemory[i];
-    EXPECT_EQ(differ, 0u);
+    const Heard fromFile = heard(onUse);
+    EXPECT_FALSE(onUse->samplesLoaded()) << "the clip kept no copy of the track";
+    EXPECT_TRUE(fromFile.playingThroughout);
+    EXPECT_LE(fromFile.mostQueuedBytes, trackBytes / 8) << "the device holds pieces, not the track";
+    const Heard fromMemory = heard(inMemory);
+    ASSERT_EQ(fromFile.out.size(), fromMemory.out.size());
+    size_t differ = 0, firstDiffer = fromFile.out.size();
+    for (size_t i = 0; i < fromFile.out.size(); ++i) {
+        if (fromFile.out[i] != fromMemory.out[i] && differ++ == 0) firstDiffer = i;
+    }
+    EXPECT_EQ(differ, 0u) << "first at frame " << firstDiffer / 2 << " of " << frames;
     int16_t loudest = 0;
-    for (int16_t s : fromFile) loudest = std::max<int16_t>(loudest, s);
+    for (int16_t s : fromFile.out) loudest = std::max<int16_t>(loudest, s);
     EXPECT_GT(loudest, 4000) << "sound, not silence";
 }
 

@@ -1,7 +1,6 @@
 #include "engine/render/TextRenderer.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/render/FontLibrary.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
@@ -30,9 +30,15 @@ constexpr int kTextureWidthStep = 32;
 
 TextRenderer::TextRenderer(Renderer& renderer) : renderer_(renderer) {
     spare_.reserve(kSpareLines);
+    std::string error;
+    ttf_ = FontLibrary::get(error);
+    if (!ttf_) {
+        logWarning("text: cannot load the font library: " + error);
+        return;
+    }
     // TTF_Init and TTF_Quit count their calls, so every text renderer holds its own start.
-    if (TTF_Init() != 0) {
-        logWarning(std::string("text: cannot start the font library: ") + TTF_GetError());
+    if (ttf_->init() != 0) {
+        logWarning(std::string("text: cannot start the font library: ") + SDL_GetError());
         return;
     }
     ttfInit_ = true;
@@ -42,10 +48,10 @@ TextRenderer::~TextRenderer() {
     lines_.clear();
     spare_.clear();
     for (auto& [key, f] : fonts_) {
-        if (f.font) TTF_CloseFont(ttf(f.font));
+        if (f.font) ttf_->closeFont(ttf(f.font));
     }
     fonts_.clear();
-    if (ttfInit_) TTF_Quit();
+    if (ttfInit_) ttf_->quit();
 }
 
 TextRenderer::Font* TextRenderer::font(const TextStyle& style) {
@@ -60,17 +66,17 @@ TextRenderer::Font* TextRenderer::font(const TextStyle& style) {
     auto it = fonts_.find(scratchKey_);
     if (it != fonts_.end()) return it->second.font ? &it->second : nullptr;
     Font f;
-    f.font = TTF_OpenFont(path, px);
+    f.font = ttf_->openFont(path, px);
     if (!f.font) {
         if (!warnedFont_) {
             warnedFont_ = true;
-            logWarning("text: cannot open font '" + std::string(path) + "': " + TTF_GetError());
+            logWarning("text: cannot open font '" + std::string(path) + "': " + SDL_GetError());
         }
     } else {
-        TTF_SetFontHinting(ttf(f.font), TTF_HINTING_LIGHT);
-        f.lineSkip = TTF_FontLineSkip(ttf(f.font));
-        f.height = TTF_FontHeight(ttf(f.font));
-        f.ascent = TTF_FontAscent(ttf(f.font));
+        ttf_->setFontHinting(ttf(f.font), TTF_HINTING_LIGHT);
+        f.lineSkip = ttf_->fontLineSkip(ttf(f.font));
+        f.height = ttf_->fontHeight(ttf(f.font));
+        f.ascent = ttf_->fontAscent(ttf(f.font));
     }
     f.key = scratchKey_;
     auto& slot = fonts_[scratchKey_];
@@ -81,7 +87,7 @@ TextRenderer::Font* TextRenderer::font(const TextStyle& style) {
 int TextRenderer::lineWidth(Font& f, const std::string& text) {
     if (text.empty()) return 0;
     int w = 0, h = 0;
-    TTF_SizeUTF8(ttf(f.font), text.c_str(), &w, &h);
+    ttf_->sizeUTF8(ttf(f.font), text.c_str(), &w, &h);
     return w;
 }
 
@@ -139,7 +145,7 @@ TextRenderer::Line* TextRenderer::line(Font& f, const std::string& text) {
         return &it->second;
     }
     SDL_Surface* rgba = nullptr;
-    if (SDL_Surface* s = TTF_RenderUTF8_Blended(ttf(f.font), text.c_str(), SDL_Color{255, 255, 255, 255})) {
+    if (SDL_Surface* s = ttf_->renderUTF8Blended(ttf(f.font), text.c_str(), SDL_Color{255, 255, 255, 255})) {
         rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(s);
     }

@@ -15,6 +15,8 @@
 
 namespace eng {
 
+struct FontLibrary;
+
 class Renderer;
 
 class TextRenderer {
@@ -88,6 +90,7 @@ private:
     std::string candidate_;
     uint64_t frame_ = 0;
     uint64_t texturesMade_ = 0;
+    const FontLibrary* ttf_ = nullptr;  // null when the font library could not be loaded
     bool ttfInit_ = false;
     bool warnedFont_ = false;
 };

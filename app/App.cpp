@@ -250,6 +250,8 @@ bool App::step() {
         lastTime_ = now;
     }
 
+    // Whether images were still being made as this frame began (see execToFirstFullFrameMs_).
+    const bool imagesWaiting = engine_->renderSystem() && engine_->renderSystem()->spritesPending();
     const double t0 = eng::monotonicSeconds();
     engine_->frame(delta);
     const double t1 = eng::monotonicSeconds();
@@ -293,10 +295,13 @@ bool App::step() {
         execToFirstFrameMs_ = procstats::msSinceExec();
     }
     // Images are rasterised beside the frames: the first frames of a window draw the scene
-    // without those still being made. The first frame that left none waiting drew them all
-    // (sprites are made before a frame draws, and one it asks for that is not made stays waiting).
+    // without those still being made. A frame that left none waiting drew them all (sprites are
+    // made before a frame draws, and one it asks for that is not made stays waiting). The one
+    // counted is the first that also began with none waiting: a scene's fade holds it black
+    // until then (SceneFader), so this is the first frame that shows the whole scene. Never the
+    // first frame: before it has drawn, nothing has been asked for.
     if (execToFirstFullFrameMs_ < 0.0 && rs && engine_->window() && (!options_.headless || lastFrame) &&
-        !rs->spritesPending()) {
+        !imagesWaiting && !rs->spritesPending() && framesRun_ > 1) {
         execToFirstFullFrameMs_ = procstats::msSinceExec();
     }
     if (!options_.headless && !pacedByDisplay_) {

@@ -103,6 +103,9 @@ bool App::start(std::string& error) {
     // The same ball the desktop entry's icon is drawn from.
     config.windowIcon = "sprites/balls/ball_normal.svg";
 
+    // A headless run only logs its sounds: no clip needs its samples decoded.
+    eng::AudioClip::setReadAllOnUse(config.headless);
+
     // Every scene the player can reach is read before anything starts (and so before the menu
     // writes a thing), so a broken or missing level stops the start with its file and place,
     // not the player on a loading screen later. The check runs beside the engine's start (the

@@ -21,6 +21,8 @@
 namespace eng {
 namespace {
 
+std::atomic<bool> gReadAllOnUse{false};
+
 bool endsWith(const std::string& s, const std::string& suffix) {
     if (s.size() < suffix.size()) return false;
     for (size_t i = 0; i < suffix.size(); ++i) {
@@ -170,7 +172,11 @@ private:
 
 }  // namespace
 
-bool AudioClip::streams() const { return deferred_ && deferred_->ogg; }
+bool AudioClip::streams() const {
+    return deferred_ && deferred_->ogg && frames_ * size_t(channels_) * sizeof(int16_t) > kReadOnUseBytes;
+}
+
+void AudioClip::setReadAllOnUse(bool all) { gReadAllOnUse.store(all); }
 
 std::unique_ptr<AudioClip::Stream> AudioClip::openStream(std::string& error) const {
     if (!streams()) {
@@ -212,7 +218,7 @@ std::shared_ptr<AudioClip> AudioClip::loadWav(const std::string& path, const std
                                               std::string& error) {
     WavLayout layout;
     if (!WavCodec::readLayout(path, layout, error)) return nullptr;
-    if (layout.dataBytes > kReadOnUseBytes) {
+    if (layout.dataBytes > kReadOnUseBytes || gReadAllOnUse.load()) {
         auto deferred = std::make_unique<Deferred>();
         deferred->path = path;
         deferred->layout = layout;
@@ -245,7 +251,7 @@ std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::string& path, const std
         error = path + ": not a readable Ogg Vorbis file";
         return nullptr;
     }
-    if (size_t(frames) * size_t(info.channels) * sizeof(int16_t) > kReadOnUseBytes) {
+    if (size_t(frames) * size_t(info.channels) * sizeof(int16_t) > kReadOnUseBytes || gReadAllOnUse.load()) {
         auto deferred = std::make_unique<Deferred>();
         deferred->path = path;
         deferred->ogg = true;

@@ -30,6 +30,10 @@ public:
 
     // Files with more decoded sample bytes than this are read on first use.
     static constexpr size_t kReadOnUseBytes = 512 * 1024;
+    // Every file loaded from now on is read on first use, short ones too: for a run that plays
+    // through no device (headless, where sounds are only logged by their length), so no clip is
+    // decoded at all. Set before anything loads clips; any thread may load them after.
+    static void setReadAllOnUse(bool all);
 
     const std::string& name() const { return name_; }
     int sampleRate() const { return sampleRate_; }
@@ -50,7 +54,7 @@ public:
         // Back to the first frame; false when the file can no longer be read.
         virtual bool rewind() = 0;
     };
-    // True for a clip that openStream() can play in pieces: an Ogg Vorbis file read on use.
+    // True for a clip that openStream() can play in pieces: a long Ogg Vorbis file read on use.
     bool streams() const;
     // The file's decoder at its first frame. Null with "path: reason" when the file cannot be
     // read as it was loaded, or when the clip does not stream.

@@ -1,12 +1,14 @@
-// Long WAV clips are read on first use: their format and length come from the headers, the
-// samples arrive intact at the first samples() call (from any thread), and a file that went
-// away meanwhile gives a silent clip instead of a crash. The header walk reads a little of the
-// file ahead and must still find samples behind long chunks.
+// Long WAV clips are read on first use (every clip, in a run that plays through no device):
+// their format and length come from the headers, the samples arrive intact at the first
+// samples() call (from any thread), and a file that went away meanwhile gives a silent clip
+// instead of a crash. The header walk reads a little of the file ahead and must still find
+// samples behind long chunks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -64,20 +66,36 @@ TEST(AudioClipReadOnUse, LongClipsWaitForTheirFirstUseShortOnesDoNot) {
         {"just over the limit", 1, AudioClip::kReadOnUseBytes / 2 + 1, false},
         {"long stereo music", 2, 400000, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const PcmBuffer pcm = pcmOf(c.channels, c.frames);
-        const std::string path = dir.file(std::string(c.what) + ".wav");
+    // A run that plays through no device reads every clip on use, short ones too.
+    for (const bool all : {false, true}) {
+        AudioClip::setReadAllOnUse(all);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (all ? ", every clip on use" : ""));
+            const PcmBuffer pcm = pcmOf(c.channels, c.frames);
+            const std::string path = dir.file(std::string(c.what) + ".wav");
+            std::string error;
+            ASSERT_TRUE(WavCodec::writeFile(path, pcm, error)) << error;
+            auto clip = AudioClip::load(path, "clip", error);
+            ASSERT_TRUE(clip) << error;
+            EXPECT_EQ(clip->samplesLoaded(), c.readAtOnce && !all);
+            EXPECT_EQ(clip->frameCount(), c.frames);
+            EXPECT_EQ(clip->channels(), c.channels);
+            EXPECT_EQ(clip->sampleRate(), 44100);
+            EXPECT_EQ(clip->samples(), pcm.samples);
+            EXPECT_TRUE(clip->samplesLoaded());
+        }
+        // A shipped short Ogg effect: the same samples either way, and never played in pieces.
+        const std::string ogg = std::string(DS_GENERATED_DIR) + "/audio/Bounce.ogg";
         std::string error;
-        ASSERT_TRUE(WavCodec::writeFile(path, pcm, error)) << error;
-        auto clip = AudioClip::load(path, "clip", error);
+        auto clip = AudioClip::load(ogg, "Bounce", error);
         ASSERT_TRUE(clip) << error;
-        EXPECT_EQ(clip->samplesLoaded(), c.readAtOnce);
-        EXPECT_EQ(clip->frameCount(), c.frames);
-        EXPECT_EQ(clip->channels(), c.channels);
-        EXPECT_EQ(clip->sampleRate(), 44100);
-        EXPECT_EQ(clip->samples(), pcm.samples);
-        EXPECT_TRUE(clip->samplesLoaded());
+        EXPECT_EQ(clip->samplesLoaded(), !all);
+        EXPECT_FALSE(clip->streams());
+        AudioClip::setReadAllOnUse(false);
+        auto atOnce = AudioClip::load(ogg, "Bounce", error);
+        ASSERT_TRUE(atOnce) << error;
+        EXPECT_EQ(clip->samples(), atOnce->samples());
+        EXPECT_FALSE(clip->samples().empty());
     }
 }
 

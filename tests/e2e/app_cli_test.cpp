@@ -121,6 +121,22 @@ TEST_F(AppCli, PeakResidentMemoryIsTheProgramsOwnNotItsParents) {
     EXPECT_NE(ballast[4096], 7);  // keeps the ballast alive until the child has run
 }
 
+// A launcher may hand over its exec time (DS_EXEC_BOOTTIME_NS); one that is not this process's
+// own (inherited from long before its start, or in the future) is ignored, and the start time
+// in /proc counts instead: a run of a second or so, not the machine's uptime.
+TEST_F(AppCli, AnExecTimeThatIsNotTheProgramsOwnIsIgnored) {
+    for (const char* given : {"1000", "999999999999999999"}) {
+        const fs::path report = dir / "r.json";
+        const std::string cmd = std::string("DS_EXEC_BOOTTIME_NS=") + given + " " + DS_APP_PATH +
+                                " --headless --frames 2 --data-dir " + dir.string() + " --report " +
+                                report.string() + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << given;
+        const double ms = readJson(report)["execToFirstFrameMs"].get<double>();
+        EXPECT_GT(ms, 0.0) << given;
+        EXPECT_LT(ms, 60000.0) << given;
+    }
+}
+
 TEST_F(AppCli, HeadlessScreenshotIsAPngOfTheScreenThatIsNotFlat) {
     const fs::path shot = dir / "s.png";
     RunResult r = runApp("--headless --demo --frames 120 --data-dir " + dir.string() + " --screenshot " + shot.string());

@@ -134,7 +134,7 @@ bool SceneManager::checkScenes(const BuildList& list, const std::string& assetRo
     checks.reserve(order.size());
     for (const BuildListEntry* entry : order) checks.push_back(std::make_unique<SceneLoader>(entry->file, assetRoot));
 
-    // Reading and parsing a file touches nothing but its own loader, so a few threads read ahead
+    // Reading and parsing a file touches nothing but its own loader, so another thread reads ahead
     // while this one builds the scenes in order. Building stays here: it fills the template,
     // sound and image libraries. The first fault in that order is the one reported, as before.
     struct ReadAhead {
@@ -181,8 +181,10 @@ bool SceneManager::checkScenes(const BuildList& list, const std::string& assetRo
             for (auto& t : threads) t.join();
         }
     } ahead(checks);
+    // One reader keeps ahead of the builder (a headless start takes as long with three on four
+    // cores), and each more one holds one more parsed tree at the peak (1.6 MB headless).
     const unsigned cores = std::thread::hardware_concurrency();
-    const size_t readers = std::min<size_t>({checks.size(), cores > 1 ? cores - 1 : 0, 3});
+    const size_t readers = std::min<size_t>({checks.size(), cores > 1 ? cores - 1 : 0, 1});
     ahead.window = readers + 1;
     try {
         for (size_t t = 0; t < readers; ++t) ahead.threads.emplace_back([&ahead] { ahead.work(); });

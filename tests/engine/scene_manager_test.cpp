@@ -320,7 +320,7 @@ const CheckCase kCheckCases[] = {{0, 4, "s4.json: colour: unknown key for a scen
                                  {9, 9, "s9.json: line 1, column 36: syntax error"},
                                  {11, 4, "s4.json: colour: "}};
 
-// The start-up check reads the files on several threads but reports as one reader would: the
+// The start-up check reads the files on another thread but reports as one reader would: the
 // first broken scene in its order (the first scene, then the list's), one error, whatever else is
 // broken further on.
 TEST(SceneCheckTest, TheFirstBrokenSceneInOrderIsTheOneReported) {

@@ -1,6 +1,7 @@
 #include "engine/render/Rasteriser.h"
 
 #if defined(__linux__)
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -14,7 +15,17 @@ Rasteriser::~Rasteriser() {
         stop_ = true;
     }
     wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    for (std::thread& t : threads_) t.join();
+}
+
+size_t Rasteriser::startThreads() {
+    // Leaves a processor to the main thread and one to the graphics driver where there are few.
+    unsigned n = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return n >= 6 ? 3 : n >= 4 ? 2 : 1;
 }
 
 std::future<void*> Rasteriser::post(std::function<void*()> work) {
@@ -23,25 +34,43 @@ std::future<void*> Rasteriser::post(std::function<void*()> work) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(task));
-        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        const size_t wanted = lower_ ? 1 : startThreads();
+        if (idle_ == 0 && threads_.size() < wanted) {
+            const size_t index = threads_.size();
+            threads_.emplace_back([this, index] { run(index); });
+        }
     }
     wake_.notify_one();
     return result;
 }
 
-void Rasteriser::run() {
-#if defined(__linux__)
-    // Below the main thread: on a busy processor a frame goes first, the images wait.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
-#endif
+void Rasteriser::lowerPriority() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lower_ = true;
+    }
+    wake_.notify_all();  // the extra threads of the start end
+}
+
+void Rasteriser::run(size_t index) {
     for (;;) {
         std::packaged_task<void*()> task;
+        bool lower = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (stop_) return;
+            ++idle_;
+            wake_.wait(lock, [this, index] { return stop_ || (lower_ && index > 0) || !queue_.empty(); });
+            --idle_;
+            if (stop_ || (lower_ && index > 0)) return;
             task = std::move(queue_.front());
             queue_.pop_front();
+            lower = lower_ && !lowered_;
+        }
+        if (lower) {
+            lowered_ = true;
+#if defined(__linux__)
+            setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
         }
         task();
     }

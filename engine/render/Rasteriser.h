@@ -1,14 +1,17 @@
 #pragma once
-// One thread, at a lower priority than the game's own, that runs rasterisations in the order
-// they were asked for. A scene's images are then made one after another beside the frames,
-// instead of a thread each all at once, which crowded the main thread and the graphics
-// driver's threads off the processor for the frames they took.
+// Threads that run rasterisations in the order they were asked for. Until lowerPriority() is
+// called (once the first scene has all its images), a few at the game's own priority: nothing
+// but that scene's black fade is on screen then, and each image made sooner shows it sooner.
+// After it, one thread below the game's own priority: a scene's images are then made one after
+// another beside the frames, instead of a thread each all at once, which crowded the main thread
+// and the graphics driver's threads off the processor for the frames they took.
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace eng {
 
@@ -20,17 +23,25 @@ public:
     Rasteriser(const Rasteriser&) = delete;
     Rasteriser& operator=(const Rasteriser&) = delete;
 
-    // Queues work that makes an image (an SDL_Surface*, or null). The thread starts with the
-    // first work.
+    // Queues work that makes an image (an SDL_Surface*, or null). Threads start as work comes.
     std::future<void*> post(std::function<void*()> work);
+    // From the next image on, one thread runs below the game's own threads: on a busy processor
+    // a frame goes first, the images wait. One way: a process may lower its threads' priority
+    // but not raise it again without privileges.
+    void lowerPriority();
+    // Threads while the first scene's images are made: up to 3, fewer on few processors.
+    static size_t startThreads();
 
 private:
-    void run();
+    void run(size_t index);
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::packaged_task<void*()>> queue_;
     bool stop_ = false;
-    std::thread thread_;
+    bool lower_ = false;    // asked for (under mutex_)
+    bool lowered_ = false;  // applied (the thread's own)
+    std::vector<std::thread> threads_;
+    size_t idle_ = 0;  // threads waiting for work (under mutex_)
 };
 
 }  // namespace eng

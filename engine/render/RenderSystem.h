@@ -58,6 +58,7 @@ public:
     Color fallbackBackground = Color::black();
 
 private:
+    bool rasteriserLowered_ = false;
     struct Overlay {
         int id;
         int order;

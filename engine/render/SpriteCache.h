@@ -40,7 +40,7 @@ public:
     Sprite getScaled(const std::string& path, float scale);
 
     // With background rasterising on (a window that shows frames), an SVG not cached yet is
-    // rasterised on the cache's rasteriser thread (one, below the game's priority): get() returns an invalid Sprite (nothing is drawn) until
+    // rasterised on the cache's rasteriser thread (one; see Rasteriser): get() returns an invalid Sprite (nothing is drawn) until
     // it is done and its texture is made. Textures are made by upload(), once a frame, a band of
     // rows at a time within a time budget, so a big image is spread over a few frames instead of
     // stalling one. pending() says whether any is under way, so a scene can wait behind its
@@ -48,6 +48,8 @@ public:
     void setBackgroundRasterising(bool on) { background_ = on; }
     bool backgroundRasterising() const { return background_; }
     bool pending() const { return !jobs_.empty(); }
+    // From now on images are made below the game's own threads (see Rasteriser::lowerPriority).
+    void lowerRasteriserPriority() { rasteriser_.lowerPriority(); }
     // The file could not be made into an image (logged once); a sprite that is only pending is not.
     bool failed(const std::string& path) const { return failed_.count(path) > 0; }
     // Makes textures of finished rasterisations for about budgetMs (at least one band of rows,

@@ -34,7 +34,7 @@ std::future<void*> Rasteriser::post(std::function<void*()> work) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(task));
-        const size_t wanted = lower_ ? 1 : startThreads();
+        const size_t wanted = settled_ ? 1 : startThreads();
         if (idle_ == 0 && threads_.size() < wanted) {
             const size_t index = threads_.size();
             threads_.emplace_back([this, index] { run(index); });
@@ -44,33 +44,29 @@ std::future<void*> Rasteriser::post(std::function<void*()> work) {
     return result;
 }
 
-void Rasteriser::lowerPriority() {
+void Rasteriser::settle() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        lower_ = true;
+        settled_ = true;
     }
     wake_.notify_all();  // the extra threads of the start end
 }
 
 void Rasteriser::run(size_t index) {
+#if defined(__linux__)
+    // Below the main thread: a frame goes first, the images wait.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
     for (;;) {
         std::packaged_task<void*()> task;
-        bool lower = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             ++idle_;
-            wake_.wait(lock, [this, index] { return stop_ || (lower_ && index > 0) || !queue_.empty(); });
+            wake_.wait(lock, [this, index] { return stop_ || (settled_ && index > 0) || !queue_.empty(); });
             --idle_;
-            if (stop_ || (lower_ && index > 0)) return;
+            if (stop_ || (settled_ && index > 0)) return;
             task = std::move(queue_.front());
             queue_.pop_front();
-            lower = lower_ && !lowered_;
-        }
-        if (lower) {
-            lowered_ = true;
-#if defined(__linux__)
-            setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
-#endif
         }
         task();
     }

@@ -1,10 +1,11 @@
 #pragma once
-// Threads that run rasterisations in the order they were asked for. Until lowerPriority() is
-// called (once the first scene has all its images), a few at the game's own priority: nothing
-// but that scene's black fade is on screen then, and each image made sooner shows it sooner.
-// After it, one thread below the game's own priority: a scene's images are then made one after
-// another beside the frames, instead of a thread each all at once, which crowded the main thread
-// and the graphics driver's threads off the processor for the frames they took.
+// Threads below the game's own priority that run rasterisations in the order they were asked
+// for: on a busy processor a frame goes first, the images wait. Until settle() is called
+// (once the first scene has all its images) there are a few: nothing but that scene's black fade
+// is on screen then, and images made side by side show it sooner where processors are free.
+// After it, one: a scene's images are then made one after another beside the frames, instead of
+// a thread each all at once, which crowded the main thread and the graphics driver's threads off
+// the processor for the frames they took.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -25,10 +26,8 @@ public:
 
     // Queues work that makes an image (an SDL_Surface*, or null). Threads start as work comes.
     std::future<void*> post(std::function<void*()> work);
-    // From the next image on, one thread runs below the game's own threads: on a busy processor
-    // a frame goes first, the images wait. One way: a process may lower its threads' priority
-    // but not raise it again without privileges.
-    void lowerPriority();
+    // From now on one thread makes images, the others end once their image is made.
+    void settle();
     // Threads while the first scene's images are made: up to 3, fewer on few processors.
     static size_t startThreads();
 
@@ -38,8 +37,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::packaged_task<void*()>> queue_;
     bool stop_ = false;
-    bool lower_ = false;    // asked for (under mutex_)
-    bool lowered_ = false;  // applied (the thread's own)
+    bool settled_ = false;  // one thread from now on (under mutex_)
     std::vector<std::thread> threads_;
     size_t idle_ = 0;  // threads waiting for work (under mutex_)
 };

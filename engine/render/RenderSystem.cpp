@@ -78,11 +78,11 @@ void RenderSystem::render(World& world) {
     // this frame's budget, before anything asks.
     const auto start = std::chrono::steady_clock::now();
     renderer_.sprites().upload(SpriteCache::kUploadBudgetMs);
-    if (!rasteriserLowered_ && renderer_.sprites().loads() > 0 && !renderer_.sprites().pending()) {
+    if (!rasteriserSettled_ && renderer_.sprites().loads() > 0 && !renderer_.sprites().pending()) {
         // The first scene has every image it asked for: the player sees it now, and from here on
-        // a frame on screen goes before an image being made.
-        renderer_.sprites().lowerRasteriserPriority();
-        rasteriserLowered_ = true;
+        // images are made one at a time beside the frames.
+        renderer_.sprites().settleRasteriser();
+        rasteriserSettled_ = true;
     }
     if (renderer_.text().preparing()) {
         const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

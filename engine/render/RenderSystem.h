@@ -58,7 +58,7 @@ public:
     Color fallbackBackground = Color::black();
 
 private:
-    bool rasteriserLowered_ = false;
+    bool rasteriserSettled_ = false;
     struct Overlay {
         int id;
         int order;

@@ -48,8 +48,8 @@ public:
     void setBackgroundRasterising(bool on) { background_ = on; }
     bool backgroundRasterising() const { return background_; }
     bool pending() const { return !jobs_.empty(); }
-    // From now on images are made below the game's own threads (see Rasteriser::lowerPriority).
-    void lowerRasteriserPriority() { rasteriser_.lowerPriority(); }
+    // From now on images are made one at a time (see Rasteriser::settle).
+    void settleRasteriser() { rasteriser_.settle(); }
     // The file could not be made into an image (logged once); a sprite that is only pending is not.
     bool failed(const std::string& path) const { return failed_.count(path) > 0; }
     // Makes textures of finished rasterisations for about budgetMs (at least one band of rows,

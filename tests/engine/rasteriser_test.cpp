@@ -1,5 +1,5 @@
-// The rasteriser's threads: several at the game's priority while the first scene's images are
-// made, then one, below the game's priority, so that a frame on screen goes first.
+// The rasteriser's threads: several while the first scene's images are made, then one; always
+// below the game's priority, so that a frame on screen goes first.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -48,7 +48,7 @@ void runAll(eng::Rasteriser& r, Probe& p, int n) {
     for (auto& f : done) ASSERT_EQ(f.get(), &p);
 }
 
-TEST(Rasteriser, ManyThreadsAtTheStartThenOneBelowTheGamesPriority) {
+TEST(Rasteriser, SeveralThreadsAtTheStartThenOneAllBelowTheGamesPriority) {
 #if defined(__linux__)
     const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
 #endif
@@ -57,10 +57,10 @@ TEST(Rasteriser, ManyThreadsAtTheStartThenOneBelowTheGamesPriority) {
     runAll(r, start, 6);
     EXPECT_EQ(start.most.load(), static_cast<int>(eng::Rasteriser::startThreads()));
 #if defined(__linux__)
-    EXPECT_EQ(start.nice.load(), own) << "the start's images are made at the game's priority";
+    EXPECT_GT(start.nice.load(), own) << "below the game's priority";
 #endif
 
-    r.lowerPriority();
+    r.settle();
     Probe later;
     runAll(r, later, 6);
     EXPECT_EQ(later.most.load(), 1) << "after the start, one image at a time";

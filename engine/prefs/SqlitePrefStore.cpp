@@ -135,6 +135,23 @@ int queryText(sqlite3* db, const char* sql, std::string& firstRow) {
     return rc;
 }
 
+// Binds and steps `upsert` once for each (key, value) of `values`, stopping at the first failure;
+// the caller holds the transaction. Returns SQLITE_OK or the failing step's code.
+template <class Pairs>
+int upsertEach(sqlite3_stmt* upsert, const Pairs& values) {
+    int rc = SQLITE_OK;
+    for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it) {
+        sqlite3_reset(upsert);
+        sqlite3_bind_text(upsert, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(upsert, 2, it->second);
+        rc = sqlite3_step(upsert);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+        sqlite3_reset(upsert);
+        sqlite3_clear_bindings(upsert);
+    }
+    return rc;
+}
+
 std::string timestamp() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -391,14 +408,7 @@ SqlitePrefStore::Failure SqlitePrefStore::createFresh(std::string& problem,
         rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
         if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, kUpsert, -1, &insert, nullptr);
-        for (auto it = values->begin(); rc == SQLITE_OK && it != values->end(); ++it) {
-            sqlite3_bind_text(insert, 1, it->first.data(), static_cast<int>(it->first.size()),
-                              SQLITE_TRANSIENT);
-            sqlite3_bind_int(insert, 2, it->second);
-            rc = sqlite3_step(insert);
-            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-            sqlite3_reset(insert);
-        }
+        if (rc == SQLITE_OK) rc = upsertEach(insert, *values);
         sqlite3_finalize(insert);
         if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
@@ -725,15 +735,7 @@ void SqlitePrefStore::setInts(const std::vector<std::pair<std::string, int>>& va
         return;
     }
     int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
-    for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it) {
-        sqlite3_reset(upsert_);
-        sqlite3_bind_text(upsert_, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(upsert_, 2, it->second);
-        rc = sqlite3_step(upsert_);
-        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
-        sqlite3_reset(upsert_);
-        sqlite3_clear_bindings(upsert_);
-    }
+    if (rc == SQLITE_OK) rc = upsertEach(upsert_, values);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

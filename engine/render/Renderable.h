@@ -42,7 +42,8 @@ public:
     // Draws through the view. Returns the number of sprites/particles drawn (for the stats).
     virtual int draw(const WorldView& view) = 0;
     // Asks the view's sprite cache for what draw() would use through this view, drawing
-    // nothing and changing nothing of its own: a scene not yet shown gets its images ready.
+    // nothing: a scene not yet shown gets its images ready. Like a draw, it may note the size
+    // asked for (a sprite that animates behind a cover then snaps to steps as when drawn).
     virtual void prepare(const WorldView& view) { (void)view; }
     // The texture the draw will mostly use (lets the sorter keep equal keys of one texture
     // together so they batch). Null if unknown.

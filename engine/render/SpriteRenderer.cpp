@@ -106,7 +106,16 @@ Sprite SpriteRenderer::ask(const WorldView& view, const Want& w) const {
 
 void SpriteRenderer::prepare(const WorldView& view) {
     Want w;
-    if (color.a > 0.0f && view.sprites && want(view, sizeChanged_, w)) ask(view, w);
+    if (color.a <= 0.0f || !view.sprites || !want(view, sizeChanged_, w)) return;
+    // Prepared frame after frame while a cover hides the world (a fade at full black), a size
+    // that animates counts as changing, as when drawn: it snaps to the eighth-octave steps
+    // instead of asking for a texture at every size it passes through.
+    if (lastPx_.x >= 0.0f && (w.px.x != lastPx_.x || w.px.y != lastPx_.y) && !sizeChanged_) {
+        sizeChanged_ = true;
+        want(view, true, w);
+    }
+    lastPx_ = w.px;
+    ask(view, w);
 }
 
 int SpriteRenderer::draw(const WorldView& view) {

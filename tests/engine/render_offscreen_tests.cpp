@@ -255,6 +255,29 @@ TEST_F(OffscreenScene, DensityChangesRasteriseAgainOnlyWhenNotable) {
     EXPECT_NEAR(cam->worldToScreen({0.5f, 0, 0}).x - cam->worldToScreen({-0.5f, 0, 0}).x, 192.0f, 0.01f);
 }
 
+// Behind a cover (a fade at full black) the world is only asked for its images, frame after
+// frame. A sprite that pulses meanwhile snaps to the eighth-octave steps as when drawn, instead of
+// asking for a texture at every size it passes through (twelve for this pulse).
+TEST_F(OffscreenScene, ASpritePulsingBehindACoverAsksForAFewTextures) {
+    eng::SpriteRenderer& sr = addSprite("red_square.svg", {0, 0, 0});
+    render->setCoverQuery([] { return true; });
+    draw();
+    eng::SpriteCache& cache = window->renderer().sprites();
+    const auto loads = cache.loads();
+    ASSERT_EQ(loads, 1u);
+    for (int i = 1; i <= 12; ++i) {
+        sr.transform().setLocalScale(1.0f + 0.01f * float(i));
+        draw();
+    }
+    EXPECT_LE(cache.loads(), loads + 2);
+    // Uncovered, it is drawn from what it has: no new texture.
+    const auto covered = cache.loads();
+    render->setCoverQuery(nullptr);
+    draw();
+    EXPECT_EQ(cache.loads(), covered);
+    EXPECT_TRUE(colorNear(at({0.0f, 0.0f}), Color(1, 0, 0)));
+}
+
 // A sprite stretched along one axis whose size holds still is rasterised stretched, at exactly
 // the pixels it covers, so it too is drawn texel for texel: its caps stretch with it and end at
 // its edges.

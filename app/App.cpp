@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <nlohmann/json.hpp>
 
@@ -138,7 +139,14 @@ bool App::start(std::string& error) {
         check = std::make_unique<eng::SceneManager::BackgroundCheck>(*buildList, root, first);
     }
 
-    engine_ = eng::Engine::create(config, error);
+    // In a window, the first scene's images are asked for as soon as the check has built it and
+    // the window stands, so they are made while the rest of the engine starts; the first frames
+    // would otherwise ask for them only once everything is up, and show black until they are made.
+    std::function<void(eng::Engine&)> whileStarting;
+    if (check && !options_.headless) {
+        whileStarting = [&check](eng::Engine& e) { e.askForFirstImages(check->firstRoots()); };
+    }
+    engine_ = eng::Engine::create(config, error, whileStarting);
     // Nothing below makes scene objects or loads templates before the check is over.
     const bool checked = !check || check->wait();
     if (!engine_) return false;

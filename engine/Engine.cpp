@@ -30,7 +30,8 @@ public:
 };
 }  // namespace
 
-std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& error) {
+std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& error,
+                                       const std::function<void(Engine&)>& whileStarting) {
     std::unique_ptr<Engine> e(new Engine());
     e->config_ = config;
 
@@ -59,7 +60,6 @@ std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& 
         constexpr bool threads = true;
 #endif
         e->window_->renderer().sprites().setBackgroundRasterising(threads && !config.headless);
-        if (!config.headless) e->window_->renderer().warmUp();
     } else {
         e->headlessScreen_ = std::make_unique<Screen>();
         e->headlessScreen_->setSize(config.screenWidth, config.screenHeight);
@@ -127,6 +127,11 @@ std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& 
         e->scenes_->setBackgroundReading(rs->renderer().sprites().backgroundRasterising());
     }
 
+    // The first scene's images are begun before what still takes a while here: the renderer's
+    // warm-up (its shaders) and the sound and storage devices.
+    if (whileStarting) whileStarting(*e);
+    if (e->window_ && !config.headless) e->window_->renderer().warmUp();
+
     e->audio_ = config.headless ? AudioSystem::createRecording() : AudioSystem::createDevice();
     w.addSystem(e->audio_.get());
     w.setService<AudioSystem>(e->audio_.get());
@@ -165,6 +170,19 @@ Engine::~Engine() {
         if (s) world_->removeSystem(s);
     }
     world_.reset();
+}
+
+void Engine::askForFirstImages(const std::vector<SceneObject*>& roots) {
+    if (!renderSystem_ || !renderSystem_->renderer().sprites().backgroundRasterising()) return;
+    for (SceneObject* r : roots) world_->lend(*r, true);
+    Renderer& renderer = renderSystem_->renderer();
+    renderer.setDryRun(true);
+    // World sprites first, the background layer's first of all: the screen-sized backdrop, the
+    // longest to make, is begun before the rest.
+    renderSystem_->prepare(roots, false);
+    ui_->prepare(roots, false);
+    renderer.setDryRun(false);
+    for (SceneObject* r : roots) world_->lend(*r, false);
 }
 
 Screen& Engine::screen() { return window_ ? window_->screen() : *headlessScreen_; }

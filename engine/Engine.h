@@ -6,8 +6,10 @@
 // Systems join the world in this order, which the frame order relies on: input, UI routing
 // (reads the frame's pointer), physics, scenes (swaps at the end of the frame), audio.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 
@@ -23,6 +25,7 @@ class PhysicsWorld;
 class PrefStore;
 class RenderSystem;
 class SceneManager;
+class SceneObject;
 class UiSystem;
 class Window;
 struct Screen;
@@ -45,7 +48,11 @@ class Engine {
 public:
     // Null with a one-line reason if a required backend cannot start (no window, bad input
     // script, bad advert mode). A missing audio device is not an error: the game runs silent.
-    static std::unique_ptr<Engine> create(const EngineConfig& config, std::string& error);
+    // whileStarting, if given, is called once the window, the world and its systems exist and
+    // before the renderer's warm-up and the sound and storage devices start: a program asks
+    // there for its first scene's images (askForFirstImages), which are then made meanwhile.
+    static std::unique_ptr<Engine> create(const EngineConfig& config, std::string& error,
+                                          const std::function<void(Engine&)>& whileStarting = nullptr);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -66,6 +73,12 @@ public:
     RenderSystem* renderSystem() { return renderSystem_.get(); }
     AdOverlay* adOverlay() { return adOverlay_.get(); }
     const EngineConfig& config() const { return config_; }
+
+    // Asks for the images the first frame of a scene built but not swapped in will draw: its
+    // shown world sprites through its main camera, and its shown panels' images (hidden ones
+    // are not). Where images are made in the background (a window) only; nothing otherwise.
+    // The roots are lent to the world for the while.
+    void askForFirstImages(const std::vector<SceneObject*>& roots);
 
     // One frame of the world (the advert service's callbacks arrive first, on this thread).
     // While an advert shows, the world waits and the frame goes to the advert overlay.

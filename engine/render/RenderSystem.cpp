@@ -148,12 +148,12 @@ WorldView RenderSystem::viewOf(const Camera& cam) {
     return view;
 }
 
-void RenderSystem::prepare(const std::vector<SceneObject*>& roots) {
+void RenderSystem::prepare(const std::vector<SceneObject*>& roots, bool hiddenToo) {
     Camera* cam = Camera::mainAmong(roots);
     if (!cam) return;
     const WorldView view = viewOf(*cam);
     found_.clear();
-    for (SceneObject* r : roots) gatherRecursive(*r, found_, true);
+    for (SceneObject* r : roots) gatherRecursive(*r, found_, hiddenToo);
     sortItems();
     const Rect column = cam->column();
     if (column.width + 0.5f < view.screenSize.x) {

@@ -40,8 +40,8 @@ public:
     // Gets the images of a scene built but not swapped in ready (in the background, in a
     // window), for the view its own main camera will give: what its world sprites, hidden ones
     // included, will ask for through the cache. Draws nothing. The roots must be lent to the
-    // world (World::lend).
-    void prepare(const std::vector<SceneObject*>& roots);
+    // world (World::lend). Without hiddenToo, only what shows as it stands (a first frame's).
+    void prepare(const std::vector<SceneObject*>& roots, bool hiddenToo = true);
     // Sprites still being rasterised in the background (a window only): what was drawn last
     // frame is not all on screen yet.
     bool spritesPending() const;

@@ -121,7 +121,7 @@ bool SceneManager::checkEveryScene(int first, int& failedIndex) const {
 }
 
 bool SceneManager::checkScenes(const BuildList& list, const std::string& assetRoot, int first, int& failedIndex,
-                               BuiltScene* keepFirst) {
+                               BuiltScene* keepFirst, const std::function<void()>& firstKept) {
     std::vector<const BuildListEntry*> order;
     for (const BuildListEntry& entry : list.entries()) {
         if (entry.index == first) {
@@ -203,7 +203,10 @@ bool SceneManager::checkScenes(const BuildList& list, const std::string& assetRo
             failedIndex = order[i]->index;
             return false;
         }
-        if (keepFirst && order[i]->index == first) *keepFirst = {check.takeRoots(), nowMs() - start};
+        if (keepFirst && order[i]->index == first) {
+            *keepFirst = {check.takeRoots(), nowMs() - start};
+            if (firstKept) firstKept();
+        }
         checks[i].reset();
         ahead.builtOne();
     }
@@ -223,8 +226,26 @@ SceneManager::BackgroundCheck::~BackgroundCheck() {
     if (thread_.joinable()) thread_.join();
 }
 
+void SceneManager::BackgroundCheck::firstDone() {
+    {
+        const std::lock_guard<std::mutex> lock(firstMutex_);
+        firstDone_ = true;
+    }
+    firstReady_.notify_all();
+}
+
+std::vector<SceneObject*> SceneManager::BackgroundCheck::firstRoots() {
+    std::vector<SceneObject*> roots;
+    if (!thread_.joinable()) return roots;
+    std::unique_lock<std::mutex> lock(firstMutex_);
+    firstReady_.wait(lock, [this] { return firstDone_; });
+    for (const auto& r : firstScene_.roots) roots.push_back(r.get());
+    return roots;
+}
+
 void SceneManager::BackgroundCheck::run() {
-    ok_ = checkScenes(list_, assetRoot_, first_, failedIndex_, &firstScene_);
+    ok_ = checkScenes(list_, assetRoot_, first_, failedIndex_, &firstScene_, [this] { firstDone(); });
+    firstDone();  // also when the check ended before the first scene was built
 #if defined(__GLIBC__)
     // The check's trees were freed into this thread's and the readers' malloc arenas, which
     // hand nothing back by themselves; the program's start allocates elsewhere from now on.

@@ -11,9 +11,11 @@
 // An index or name that is not in the build list, and a scene file that does not load, give one
 // logged error and leave the current scene as it is. Objects kept across scenes
 // (World::keepAcrossScenes) survive every swap; the old scene's routines end with it.
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -69,8 +71,9 @@ public:
     bool checkEveryScene(int first, int& failedIndex) const;
     // The same for any build list. With keepFirst, the objects of scene `first` are kept there
     // instead of thrown away (they are the scene as loadSceneNow would build it).
+    // firstKept, if given, is called (on the checking thread) as soon as keepFirst is filled.
     static bool checkScenes(const BuildList& list, const std::string& assetRoot, int first, int& failedIndex,
-                            BuiltScene* keepFirst);
+                            BuiltScene* keepFirst, const std::function<void()>& firstKept = nullptr);
 
     // checkScenes on a thread of its own, begun at once, so that the check runs beside what the
     // program does meanwhile (its window, graphics and sound devices). Building scenes fills
@@ -89,9 +92,18 @@ public:
         int failedIndex() const { return failedIndex_; }
         // After a wait() that returned true: the first scene's objects, for loadSceneNow.
         BuiltScene takeFirst() { return std::move(firstScene_); }
+        // Waits only until the first scene is built (it is built first), while the check goes
+        // on with the others: its roots, still the check's until takeFirst(). Empty if the check
+        // ended without it (that scene is broken) or has no thread of its own. The caller may
+        // read these objects (ask for the images they draw) but, as above, makes no object.
+        std::vector<SceneObject*> firstRoots();
 
     private:
         void run();
+        void firstDone();
+        std::mutex firstMutex_;
+        std::condition_variable firstReady_;
+        bool firstDone_ = false;  // under firstMutex_
         BuildList list_;
         std::string assetRoot_;
         int first_;

@@ -322,10 +322,10 @@ void UiSystem::draw(UiPainter& painter) {
         });
 }
 
-void UiSystem::prepare(const std::vector<SceneObject*>& roots) {
+void UiSystem::prepare(const std::vector<SceneObject*>& roots, bool hiddenToo) {
     if (!renderSystem_ || !painter_) return;
     canvases_.clear();
-    for (SceneObject* r : roots) collectCanvasesIn(*r, true);
+    for (SceneObject* r : roots) collectCanvasesIn(*r, hiddenToo);
     sortCanvases();
     // Images of hidden panels too (a prompt the scene shows as it starts, the end screens), and
     // of groups faded out: they are painted at full alpha, as when they show. Text only where
@@ -342,7 +342,7 @@ void UiSystem::prepare(const std::vector<SceneObject*>& roots) {
             }
             return true;
         },
-        true);
+        hiddenToo);
     canvases_.clear();
 }
 

@@ -93,8 +93,8 @@ public:
     // Paints the canvases among these roots (a scene built but not swapped in yet, lent to
     // the world), hidden panels included, through the attached render system's renderer in its
     // dry run: their images get asked for, nothing is drawn and no control changes. Nothing
-    // without a render system.
-    void prepare(const std::vector<SceneObject*>& roots);
+    // without a render system. Without hiddenToo, only the panels that show as they stand.
+    void prepare(const std::vector<SceneObject*>& roots, bool hiddenToo = true);
     // Registers the canvas overlay with the render system (order 0: after the world, under
     // the debug and advert overlays). Undone by detach() or uninstall().
     void attach(RenderSystem& renderSystem);

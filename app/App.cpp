@@ -136,7 +136,8 @@ bool App::start(std::string& error) {
     }
     if (!options_.demo) {
         const std::string root = config.assetRoot.empty() ? eng::defaultAssetRoot() : config.assetRoot;
-        check = std::make_unique<eng::SceneManager::BackgroundCheck>(*buildList, root, first);
+        // Headless, there is no window or device to open meanwhile: the check runs in wait().
+        check = std::make_unique<eng::SceneManager::BackgroundCheck>(*buildList, root, first, !config.headless);
     }
 
     // In a window, the first scene's images are asked for as soon as the check has built it and

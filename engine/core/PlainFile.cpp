@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -43,34 +44,50 @@ std::string plainFileProblem(const std::string& path, bool missingIsFine) {
     return problem;
 }
 
-bool readPlainFile(const std::string& path, std::string& out, std::string& error, size_t maxBytes) {
+int openPlainFile(const std::string& path, std::string& error) {
     std::string problem;
     const int fd = openPlain(path, problem, false);
     if (fd < 0) {
         error = "'" + path + "' " + problem;
-        return false;
+        return -1;
     }
     // A plain file does not block; back to blocking reads so none comes back short with EAGAIN.
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    out.clear();
-    char buffer[65536];
+    return fd;
+}
+
+bool readPlainFile(const std::string& path, std::string& out, std::string& error, size_t maxBytes) {
+    const int fd = openPlainFile(path, error);
+    if (fd < 0) return false;
+    // Read straight into the string, sized for the whole file and one byte more (so the end is
+    // seen without growing it): a scene's text is not held twice while the string doubles.
+    struct stat st {};
+    const size_t expected = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+    size_t used = 0;
+    out.assign(std::min(expected, maxBytes) + 1, '\0');
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (used == out.size()) {
+            if (used > maxBytes) break;
+            out.resize(std::min(std::max<size_t>(used * 2, 4096), maxBytes + 1));
+        }
+        const ssize_t n = ::read(fd, out.data() + used, out.size() - used);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             error = "'" + path + "' cannot be read: " + std::strerror(errno);
             ::close(fd);
+            out.clear();
             return false;
         }
         if (n == 0) break;
-        if (out.size() + static_cast<size_t>(n) > maxBytes) {
-            error = "'" + path + "' is larger than " + std::to_string(maxBytes >> 10) + " kB";
-            ::close(fd);
-            return false;
-        }
-        out.append(buffer, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
     }
     ::close(fd);
+    if (used > maxBytes) {
+        error = "'" + path + "' is larger than " + std::to_string(maxBytes >> 10) + " kB";
+        out.clear();
+        return false;
+    }
+    out.resize(used);
     return true;
 }
 

@@ -11,6 +11,10 @@ namespace eng {
 // missingIsFine); else what is wrong, to follow "'<path>' ".
 std::string plainFileProblem(const std::string& path, bool missingIsFine = false);
 
+// Opens a plain file for blocking reads: its descriptor (the caller closes it), or -1 with the
+// same message as readPlainFile.
+int openPlainFile(const std::string& path, std::string& error);
+
 // The whole file into out. False with a message (starting with the path in quotes) for anything
 // but a plain file, or one larger than maxBytes.
 bool readPlainFile(const std::string& path, std::string& out, std::string& error,

@@ -1,7 +1,13 @@
 #include "engine/scene/JsonFile.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -15,84 +21,185 @@ namespace eng {
 
 namespace {
 
-bool isGzip(const std::string& bytes) {
-    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
-           static_cast<unsigned char>(bytes[1]) == 0x8b;
-}
+constexpr size_t kPiece = 64 * 1024;
 
-// The text of one or more gzip members in packed; false with the reason otherwise.
-bool gunzip(const std::string& packed, std::string& text, std::string& error) {
+// A file's text in pieces of up to 64 kB, read through gzip when the file starts with gzip's
+// magic bytes. The parser takes each piece as it comes, so the whole text is never held beside
+// the document it makes (a scene's document is three times its text and more).
+class FileText {
+public:
+    FileText(int fd, std::string path) : fd_(fd), path_(std::move(path)), in_(new char[kPiece]) {}
+    ~FileText() {
 #if DS_HAVE_ZLIB
-    z_stream z{};
-    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) {
-        error = "gzip: cannot start the decoder";
-        return false;
-    }
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    z.avail_in = static_cast<uInt>(packed.size());
-    text.clear();
-    char chunk[64 * 1024];
-    int status = Z_OK;
-    while (true) {
-        z.next_out = reinterpret_cast<Bytef*>(chunk);
-        z.avail_out = sizeof chunk;
-        status = inflate(&z, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END) break;
-        text.append(chunk, sizeof chunk - z.avail_out);
-        if (text.size() > JsonFile::kMaxTextBytes) {
-            inflateEnd(&z);
-            error = "gzip: the text is larger than " + std::to_string(JsonFile::kMaxTextBytes >> 20) + " MB";
-            return false;
-        }
-        // A member ends: go on with the next one if bytes remain (as gzip -d does).
-        if (status == Z_STREAM_END) {
-            if (z.avail_in == 0) break;
-            if (inflateReset(&z) != Z_OK) break;
-        }
-    }
-    inflateEnd(&z);
-    if (status != Z_STREAM_END || z.avail_in != 0) {
-        error = std::string("gzip: ") + (status == Z_OK || status == Z_BUF_ERROR ? "the data ends early" : "the data is damaged");
-        return false;
-    }
-    return true;
-#else
-    (void)packed;
-    (void)text;
-    error = "gzip: this build reads no compressed files";
-    return false;
+        if (gzip_) inflateEnd(&z_);
 #endif
-}
+        ::close(fd_);
+    }
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
 
-}  // namespace
+    // The next piece into [pos, end); false at the end of the text, or on a fault (error()).
+    bool more() {
+        if (done_) return false;
+        if (!started_) {
+            started_ = true;
+            if (!readIn()) return finish();
+            gzip_ = inLength_ >= 2 && static_cast<unsigned char>(in_[0]) == 0x1f &&
+                    static_cast<unsigned char>(in_[1]) == 0x8b;
+            if (gzip_ && !startGzip()) return finish();
+            if (!gzip_) return plainPiece();
+        } else if (!gzip_) {
+            return readIn() ? plainPiece() : finish();
+        }
+        return gzipPiece();
+    }
+    // Why the text stopped early (a read or gzip fault), or empty.
+    const std::string& error() const { return error_; }
 
-bool JsonFile::read(const std::string& path, const std::string& label, Json& out, std::string& error) {
-    // Only plain files: a device named by mistake ("/dev/zero") would be read without end and a
-    // named pipe would hang the load.
-    const std::string problem = plainFileProblem(path);
-    if (!problem.empty()) {
-        error = label + ": $: " + (problem.rfind("cannot be opened", 0) == 0 ? "cannot open the file" : problem);
+    const char* pos = nullptr;
+    const char* end = nullptr;
+
+private:
+    bool finish() {
+        done_ = true;
+        pos = end = nullptr;
         return false;
     }
-    std::string text;
-    if (!readPlainFile(path, text, error, kMaxTextBytes)) {
-        error = label + ": $: " + error;
-        return false;
+    // Fills in_ from the file: false at its end or on a fault.
+    bool readIn() {
+        for (;;) {
+            const ssize_t n = ::read(fd_, in_.get(), kPiece);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error_ = "'" + path_ + "' cannot be read: " + std::strerror(errno);
+                return false;
+            }
+            inLength_ = static_cast<size_t>(n);
+            fileBytes_ += inLength_;
+            if (fileBytes_ > JsonFile::kMaxTextBytes) {
+                error_ = "'" + path_ + "' is larger than " + std::to_string(JsonFile::kMaxTextBytes >> 10) + " kB";
+                return false;
+            }
+            return n > 0;
+        }
     }
-    if (isGzip(text)) {
-        std::string unpacked;
-        if (!gunzip(text, unpacked, error)) {
-            error = label + ": $: " + error;
+    bool plainPiece() {
+        pos = in_.get();
+        end = pos + inLength_;
+        return true;
+    }
+#if DS_HAVE_ZLIB
+    bool startGzip() {
+        if (inflateInit2(&z_, 16 + MAX_WBITS) != Z_OK) {
+            gzip_ = false;
+            error_ = "gzip: cannot start the decoder";
             return false;
         }
-        text = std::move(unpacked);
+        out_.reset(new char[kPiece]);
+        z_.next_in = reinterpret_cast<Bytef*>(in_.get());
+        z_.avail_in = static_cast<uInt>(inLength_);
+        return true;
     }
-    return parse(text, label, out, error);
-}
+    // One or more members, as gzip -d joins them; anything after the last one is damage.
+    bool gzipPiece() {
+        for (;;) {
+            if (z_.avail_in == 0 && !inputEnded_) {
+                if (readIn()) {
+                    z_.next_in = reinterpret_cast<Bytef*>(in_.get());
+                    z_.avail_in = static_cast<uInt>(inLength_);
+                } else if (!error_.empty()) {
+                    return finish();
+                } else {
+                    inputEnded_ = true;
+                }
+            }
+            if (memberEnded_) {
+                if (z_.avail_in == 0) return finish();  // the last member ended with the file
+                memberEnded_ = false;
+                if (inflateReset(&z_) != Z_OK) return damaged(Z_DATA_ERROR);
+            }
+            z_.next_out = reinterpret_cast<Bytef*>(out_.get());
+            z_.avail_out = static_cast<uInt>(kPiece);
+            // With no input left and nothing more to give, Z_BUF_ERROR: the file ends in a member.
+            const int status = inflate(&z_, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END) return damaged(status);
+            if (status == Z_STREAM_END) memberEnded_ = true;
+            const size_t made = kPiece - z_.avail_out;
+            textBytes_ += made;
+            if (textBytes_ > JsonFile::kMaxTextBytes) {
+                error_ = "gzip: the text is larger than " + std::to_string(JsonFile::kMaxTextBytes >> 20) + " MB";
+                return finish();
+            }
+            if (made > 0) {
+                pos = out_.get();
+                end = pos + made;
+                return true;
+            }
+        }
+    }
+    bool damaged(int status) {
+        error_ = std::string("gzip: ") + (status == Z_BUF_ERROR ? "the data ends early" : "the data is damaged");
+        return finish();
+    }
+    z_stream z_{};
+#else
+    bool startGzip() {
+        gzip_ = false;
+        error_ = "gzip: this build reads no compressed files";
+        return false;
+    }
+    bool gzipPiece() { return finish(); }
+#endif
 
-bool JsonFile::parse(std::string_view text, const std::string& label, Json& out, std::string& error) {
+    int fd_;
+    std::string path_;
+    std::unique_ptr<char[]> in_;
+    std::unique_ptr<char[]> out_;
+    size_t inLength_ = 0;
+    size_t fileBytes_ = 0;
+    size_t textBytes_ = 0;
+    bool started_ = false;
+    bool done_ = false;
+    bool gzip_ = false;
+    bool inputEnded_ = false;
+    bool memberEnded_ = false;
+    std::string error_;
+};
+
+// The parser's view of a FileText: one character at a time, pieces fetched as it goes.
+class TextIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TextIterator() = default;  // the end
+    explicit TextIterator(FileText* text) : text_(text) {}
+    reference operator*() const { return *text_->pos; }
+    TextIterator& operator++() {
+        ++text_->pos;
+        return *this;
+    }
+    TextIterator operator++(int) {
+        TextIterator before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const TextIterator& other) const { return atEnd() == other.atEnd(); }
+    bool operator!=(const TextIterator& other) const { return !(*this == other); }
+
+private:
+    bool atEnd() const { return !text_ || (text_->pos == text_->end && !text_->more()); }
+    FileText* text_ = nullptr;
+};
+
+// Runs the library's parser (parse(out)) and turns its exceptions into messages.
+template <class Parse>
+bool parseWith(Parse&& parse, const std::string& label, Json& out, std::string& error) {
     try {
-        out = Json::parse(text.begin(), text.end());
+        parse(out);
         return true;
     } catch (const Json::parse_error& e) {
         // The library's text reads "[json.exception.parse_error.101] parse error at line 3,
@@ -114,6 +221,40 @@ bool JsonFile::parse(std::string_view text, const std::string& label, Json& out,
         error = label + ": $: " + (end != std::string::npos ? what.substr(end + 2) : what);
         return false;
     }
+}
+
+}  // namespace
+
+bool JsonFile::read(const std::string& path, const std::string& label, Json& out, std::string& error) {
+    // Only plain files: a device named by mistake ("/dev/zero") would be read without end and a
+    // named pipe would hang the load.
+    const std::string problem = plainFileProblem(path);
+    if (!problem.empty()) {
+        error = label + ": $: " + (problem.rfind("cannot be opened", 0) == 0 ? "cannot open the file" : problem);
+        return false;
+    }
+    const int fd = openPlainFile(path, error);
+    if (fd < 0) {
+        error = label + ": $: " + error;
+        return false;
+    }
+    FileText text(fd, path);
+    const bool parsed = parseWith([&text](Json& doc) { doc = Json::parse(TextIterator(&text), TextIterator()); },
+                                  label, out, error);
+    // A fault in the file or its archive is the one to report, even where the text that did come
+    // parsed, or stopped the parser first: read to the end to see.
+    while (text.more()) {
+    }
+    if (!text.error().empty()) {
+        error = label + ": $: " + text.error();
+        out = nullptr;
+        return false;
+    }
+    return parsed;
+}
+
+bool JsonFile::parse(std::string_view text, const std::string& label, Json& out, std::string& error) {
+    return parseWith([text](Json& doc) { doc = Json::parse(text.begin(), text.end()); }, label, out, error);
 }
 
 std::string JsonFile::resolve(const std::string& path, const std::string& assetRoot) {

@@ -3,6 +3,8 @@
 #include "engine/scene/JsonFile.h"
 #include "engine/scene/ObjectBuilder.h"
 
+#include <iterator>
+
 namespace eng {
 
 SceneLoader::SceneLoader(const std::string& file, const std::string& assetRoot)
@@ -25,10 +27,30 @@ bool SceneLoader::loadAll() {
     return true;
 }
 
+namespace {
+
+// What is left of an object's spec once the object is built: its children's specs, until each
+// of them is built in turn. A document is at its largest as it is parsed; from then on it
+// shrinks while the objects grow, so the two are never both whole.
+void releaseBuilt(Json& spec) {
+    if (!spec.is_object()) return;
+    auto children = spec.find("children");
+    if (children == spec.end() || !children->is_array()) {
+        spec = nullptr;
+        return;
+    }
+    for (auto it = spec.begin(); it != spec.end();) {
+        it = it.key() == "children" ? std::next(it) : spec.erase(it);
+    }
+}
+
+}  // namespace
+
 void SceneLoader::readDocument() {
     if (read_) return;
     readOk_ = text_ ? JsonFile::parse(*text_, label_, doc_, readError_)
                     : JsonFile::read(path_, label_, doc_, readError_);
+    text_.reset();
     read_ = true;
 }
 
@@ -97,11 +119,13 @@ bool SceneLoader::buildSome(size_t maxObjects) {
         ++builtObjects_;
         if (const Json* list = ObjectBuilder::children(*p.spec)) {
             LoadContext::Scope s(ctx_, "children");
-            for (size_t i = list->size(); i-- > 0;) {
+            Json& kids = const_cast<Json&>(*list);  // part of doc_
+            for (size_t i = kids.size(); i-- > 0;) {
                 LoadContext::Scope si(ctx_, i);
-                stack_.push_back({&(*list)[i], built, ctx_.pathParts()});
+                stack_.push_back({&kids[i], built, ctx_.pathParts()});
             }
         }
+        releaseBuilt(*p.spec);
     }
     ctx_.setPathParts({});
     if (stack_.empty()) return resolve();
@@ -114,6 +138,7 @@ bool SceneLoader::resolve() {
     for (auto& r : roots_) roots.push_back(r.get());
     ctx_.setScope(std::move(roots), false);
     if (!ctx_.runDeferred()) return fail();
+    doc_ = nullptr;
     resolved_ = true;
     return true;
 }

@@ -59,7 +59,7 @@ public:
 
 private:
     struct Pending {
-        const Json* spec;
+        Json* spec;  // in doc_, which the loader owns: emptied once built
         SceneObject* parent;
         std::vector<std::string> path;
     };

@@ -121,7 +121,7 @@ bool SceneManager::checkEveryScene(int first, int& failedIndex) const {
 }
 
 bool SceneManager::checkScenes(const BuildList& list, const std::string& assetRoot, int first, int& failedIndex,
-                               BuiltScene* keepFirst, const std::function<void()>& firstKept) {
+                               BuiltScene* keepFirst, const std::function<void()>& firstKept, bool readAhead) {
     std::vector<const BuildListEntry*> order;
     for (const BuildListEntry& entry : list.entries()) {
         if (entry.index == first) {
@@ -184,7 +184,7 @@ bool SceneManager::checkScenes(const BuildList& list, const std::string& assetRo
     // One reader keeps ahead of the builder (a headless start takes as long with three on four
     // cores), and each more one holds one more parsed tree at the peak (1.6 MB headless).
     const unsigned cores = std::thread::hardware_concurrency();
-    const size_t readers = std::min<size_t>({checks.size(), cores > 1 ? cores - 1 : 0, 1});
+    const size_t readers = readAhead ? std::min<size_t>({checks.size(), cores > 1 ? cores - 1 : 0, 1}) : 0;
     ahead.window = readers + 1;
     try {
         for (size_t t = 0; t < readers; ++t) ahead.threads.emplace_back([&ahead] { ahead.work(); });
@@ -213,8 +213,9 @@ bool SceneManager::checkScenes(const BuildList& list, const std::string& assetRo
     return true;
 }
 
-SceneManager::BackgroundCheck::BackgroundCheck(BuildList list, std::string assetRoot, int first)
-    : list_(std::move(list)), assetRoot_(std::move(assetRoot)), first_(first) {
+SceneManager::BackgroundCheck::BackgroundCheck(BuildList list, std::string assetRoot, int first, bool beside)
+    : list_(std::move(list)), assetRoot_(std::move(assetRoot)), first_(first), beside_(beside) {
+    if (!beside_) return;
     try {
         thread_ = std::thread([this] { run(); });
     } catch (const std::system_error&) {
@@ -244,7 +245,7 @@ std::vector<SceneObject*> SceneManager::BackgroundCheck::firstRoots() {
 }
 
 void SceneManager::BackgroundCheck::run() {
-    ok_ = checkScenes(list_, assetRoot_, first_, failedIndex_, &firstScene_, [this] { firstDone(); });
+    ok_ = checkScenes(list_, assetRoot_, first_, failedIndex_, &firstScene_, [this] { firstDone(); }, beside_);
     firstDone();  // also when the check ended before the first scene was built
 #if defined(__GLIBC__)
     // The check's trees were freed into this thread's and the readers' malloc arenas, which

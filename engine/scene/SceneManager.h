@@ -72,17 +72,23 @@ public:
     // The same for any build list. With keepFirst, the objects of scene `first` are kept there
     // instead of thrown away (they are the scene as loadSceneNow would build it).
     // firstKept, if given, is called (on the checking thread) as soon as keepFirst is filled.
+    // With readAhead, another thread reads and parses the next file while this one builds.
     static bool checkScenes(const BuildList& list, const std::string& assetRoot, int first, int& failedIndex,
-                            BuiltScene* keepFirst, const std::function<void()>& firstKept = nullptr);
+                            BuiltScene* keepFirst, const std::function<void()>& firstKept = nullptr,
+                            bool readAhead = true);
 
     // checkScenes on a thread of its own, begun at once, so that the check runs beside what the
     // program does meanwhile (its window, graphics and sound devices). Building scenes fills
     // process-wide state that is not locked: the template and clip libraries and the handle
     // table of scene objects. So until wait() returns, the caller makes or destroys no scene
     // object and loads no template or clip. Destroying the check waits for it.
+    // Not beside: no thread at all, the whole check runs in wait() on the caller's thread, one
+    // file after another. A headless start has no devices to wait for, and its peak memory is
+    // lower so: each thread's allocations go to a malloc arena of its own, whose freed trees the
+    // others cannot reuse.
     class BackgroundCheck {
     public:
-        BackgroundCheck(BuildList list, std::string assetRoot, int first);
+        BackgroundCheck(BuildList list, std::string assetRoot, int first, bool beside = true);
         ~BackgroundCheck();
         BackgroundCheck(const BackgroundCheck&) = delete;
         BackgroundCheck& operator=(const BackgroundCheck&) = delete;
@@ -107,6 +113,7 @@ public:
         BuildList list_;
         std::string assetRoot_;
         int first_;
+        bool beside_;
         int failedIndex_ = -1;
         bool ok_ = false;
         bool ran_ = false;

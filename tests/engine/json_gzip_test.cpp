@@ -1,6 +1,7 @@
 // The installed scenes are stored gzip-compressed: a file that starts with gzip's magic bytes is
 // read through gzip, and a damaged or cut-off archive is refused with the file's name, like
-// any other fault in scene data.
+// any other fault in scene data. Files are parsed as they are read, piece by piece: a long text
+// reads the same, and its faults are found and placed the same, as a text held whole.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -8,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/scene/JsonFile.h"
 
@@ -31,40 +34,67 @@ std::string gzipBytes(const std::string& text) {
     return out;
 }
 
+// A scene of many objects, one to a line: its text is several of the reader's 64 kB pieces, as
+// a plain file and (compressed five to one and more) as gzip's output.
+std::string bigText() {
+    std::string t = "{\"name\":\"Level 2\",\"objects\":[\n";
+    for (int i = 0; i < 6000; ++i) {
+        t += std::string(i ? "," : "") + "{\"name\":\"Platform " + std::to_string(i) +
+             "\",\"position\":[" + std::to_string(i % 7) + ".25," + std::to_string(-i) + "]}\n";
+    }
+    return t + "]}";
+}
+
 struct GzipCase {
     const char* what;
     std::string bytes;
-    const char* error;  // empty: reads as kText
+    std::string text;   // what the file reads as
+    std::string error;  // empty: reads as text
 };
 
 std::vector<GzipCase> cases() {
-    const std::string whole = gzipBytes(kText);
-    std::string damaged = whole;
-    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x5a);
-    const size_t half = kText.size() / 2;
-    return {
-        {"one member", whole, ""},
-        {"two members, as gzip -d joins them", gzipBytes(kText.substr(0, half)) + gzipBytes(kText.substr(half)), ""},
-        {"cut off", whole.substr(0, whole.size() - 6), "level.json: $: gzip: the data ends early"},
-        {"damaged", damaged, "level.json: $: gzip: the data is damaged"},
-        {"bytes after the archive", whole + "{}", "level.json: $: gzip: the data is damaged"},
-    };
+    std::vector<GzipCase> out;
+    for (const std::string& text : {kText, bigText()}) {
+        const std::string whole = gzipBytes(text);
+        std::string damaged = whole;
+        damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x5a);
+        const size_t half = text.size() / 2;
+        const std::vector<GzipCase> forText = {
+            {"plain", text, text, ""},
+            {"one member", whole, text, ""},
+            {"two members, as gzip -d joins them", gzipBytes(text.substr(0, half)) + gzipBytes(text.substr(half)), text, ""},
+            {"cut off", whole.substr(0, whole.size() - 6), text, "level.json: $: gzip: the data ends early"},
+            {"cut off in the middle", whole.substr(0, whole.size() / 2), text, "level.json: $: gzip: the data ends early"},
+            {"damaged", damaged, text, "level.json: $: gzip: the data is damaged"},
+            {"bytes after the archive", whole + "{}", text, "level.json: $: gzip: the data is damaged"},
+        };
+        out.insert(out.end(), forText.begin(), forText.end());
+    }
+    // A syntax error on the last line of a long text is placed as in the text held whole.
+    std::string broken = bigText();
+    broken.insert(broken.size() - 2, ",}");
+    std::string where;
+    eng::Json ignored;
+    EXPECT_FALSE(eng::JsonFile::parse(broken, "level.json", ignored, where));
+    EXPECT_NE(where.find("line 6002, column"), std::string::npos) << where;
+    out.push_back({"a late syntax error, plain", broken, broken, where});
+    out.push_back({"a late syntax error, through gzip", gzipBytes(broken), broken, where});
+    return out;
 }
 
 TEST(JsonGzip, CompressedFilesReadAsTheirTextAndBadArchivesAreRefused) {
     const fs::path dir = fs::temp_directory_path() / ("ds_json_gzip_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    eng::Json plain = eng::Json::parse(kText);
     for (const GzipCase& c : cases()) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.text.size()) + " bytes of text");
         const fs::path file = dir / "level.json";
         std::ofstream(file, std::ios::binary).write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
         eng::Json doc;
         std::string error;
         const bool read = eng::JsonFile::read(file.string(), "level.json", doc, error);
-        if (*c.error == '\0') {
+        if (c.error.empty()) {
             ASSERT_TRUE(read) << error;
-            EXPECT_EQ(doc, plain);
+            EXPECT_EQ(doc, eng::Json::parse(c.text));
         } else {
             EXPECT_FALSE(read);
             EXPECT_EQ(error, c.error);

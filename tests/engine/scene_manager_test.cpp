@@ -7,8 +7,12 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/core/Log.h"
+#include "engine/scene/SceneLoader.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/TemplateLibrary.h"
 #include "scene_test_types.h"
@@ -351,7 +355,8 @@ TEST(SceneCheckTest, TheFirstBrokenSceneInOrderIsTheOneReported) {
 
 // At the program's start the check runs on its own thread beside the engine's start, which
 // logs as it goes: the same scene is reported with its one error, no line of either thread is
-// lost, and a sound list hands over its first scene built, to be swapped in as it is.
+// lost, and a sound list hands over its first scene built, to be swapped in as it is. A check
+// not beside (headless) does the same, all of it in wait().
 TEST(SceneCheckTest, BesideTheEngineStartTheSameFaultStopsItAndTheFirstSceneIsKept) {
     const testsupport::ScratchDir scratch("ds_scene_check_beside");
     const std::filesystem::path dir = scratch.path();
@@ -361,35 +366,79 @@ TEST(SceneCheckTest, BesideTheEngineStartTheSameFaultStopsItAndTheFirstSceneIsKe
     ASSERT_TRUE(list) << error;
     constexpr int kEngineLines = 2000;
 
-    for (const CheckCase& c : kCheckCases) {
-        for (int round = 0; round < 5; ++round) {
-            eng::LogCapture log;
-            eng::SceneManager::BackgroundCheck check(*list, dir.string(), c.first);
-            for (int i = 0; i < kEngineLines; ++i) eng::logInfo("engine start");
-            EXPECT_FALSE(check.wait());
-            EXPECT_EQ(check.failedIndex(), c.failed) << "first " << c.first;
-            EXPECT_EQ(log.count(eng::LogLevel::Error), 1) << "first " << c.first;
-            EXPECT_TRUE(log.contains(c.message, eng::LogLevel::Error)) << "first " << c.first;
-            EXPECT_EQ(log.count(eng::LogLevel::Info), kEngineLines);
+    for (const bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "beside" : "in wait()");
+        for (const CheckCase& c : kCheckCases) {
+            for (int round = 0; round < 5; ++round) {
+                eng::LogCapture log;
+                eng::SceneManager::BackgroundCheck check(*list, dir.string(), c.first, beside);
+                for (int i = 0; i < kEngineLines; ++i) eng::logInfo("engine start");
+                EXPECT_FALSE(check.wait());
+                EXPECT_EQ(check.failedIndex(), c.failed) << "first " << c.first;
+                EXPECT_EQ(log.count(eng::LogLevel::Error), 1) << "first " << c.first;
+                EXPECT_TRUE(log.contains(c.message, eng::LogLevel::Error)) << "first " << c.first;
+                EXPECT_EQ(log.count(eng::LogLevel::Info), kEngineLines);
+            }
         }
+
+        writeTwelveScenes(dir, false);
+        eng::World world;
+        eng::SceneManager scenes(world, dir.string());
+        scenes.setBuildList(*list);
+        eng::LogCapture log;
+        eng::SceneManager::BackgroundCheck check(*list, dir.string(), 3, beside);
+        ASSERT_TRUE(check.wait());
+        EXPECT_EQ(log.count(eng::LogLevel::Error), 0);
+        eng::SceneManager::BuiltScene first = check.takeFirst();
+        ASSERT_EQ(first.roots.size(), 2u);
+        const eng::SceneObject* one = first.roots[0].get();
+        ASSERT_TRUE(scenes.loadSceneNow(3, std::move(first)));
+        EXPECT_EQ(world.sceneIndex(), 3);
+        ASSERT_EQ(world.rootCount(), 2u);
+        EXPECT_EQ(world.root(0), one);
+        EXPECT_EQ(world.root(1)->name, "Two");
+        writeTwelveScenes(dir, true);
     }
 
+    // Not beside, nothing is read before wait(): the files as they are then are the ones checked.
     writeTwelveScenes(dir, false);
-    eng::World world;
-    eng::SceneManager scenes(world, dir.string());
-    scenes.setBuildList(*list);
+    eng::SceneManager::BackgroundCheck check(*list, dir.string(), 0, false);
+    writeTwelveScenes(dir, true);
     eng::LogCapture log;
-    eng::SceneManager::BackgroundCheck check(*list, dir.string(), 3);
-    ASSERT_TRUE(check.wait());
-    EXPECT_EQ(log.count(eng::LogLevel::Error), 0);
-    eng::SceneManager::BuiltScene first = check.takeFirst();
-    ASSERT_EQ(first.roots.size(), 2u);
-    const eng::SceneObject* one = first.roots[0].get();
-    ASSERT_TRUE(scenes.loadSceneNow(3, std::move(first)));
-    EXPECT_EQ(world.sceneIndex(), 3);
-    ASSERT_EQ(world.rootCount(), 2u);
-    EXPECT_EQ(world.root(0), one);
-    EXPECT_EQ(world.root(1)->name, "Two");
+    EXPECT_FALSE(check.wait());
+    EXPECT_EQ(check.failedIndex(), 4);
+}
+
+// A loader lets go of its document as it builds (each object's part once the object is made,
+// the rest when the scene is done), so a document and the scene made from it are never both
+// whole: once built, the loader holds a small part of what its document took.
+TEST(SceneCheckTest, ABuiltSceneKeepsNoneOfItsDocument) {
+#if defined(__GLIBC__)
+    std::string text = R"({"name": "Big", "objects": [)";
+    for (int i = 0; i < 400; ++i) {
+        text += std::string(i ? "," : "") + R"({"name": "Row )" + std::to_string(i) +
+                R"(", "position": [1, )" + std::to_string(i) +
+                R"(, 0], "children": [{"name": "Left cell with a long name"}, {"name": "Right"}]})";
+    }
+    text += "]}";
+    const auto inUse = [] { return mallinfo2().uordblks; };
+    auto loader = std::make_unique<eng::SceneLoader>("scenes/big.json", kRoot);
+    loader->setText(std::move(text));
+    const size_t before = inUse();
+    loader->readDocument();
+    const size_t document = inUse() - before;
+    if (document == 0) GTEST_SKIP() << "this allocator (a sanitizer's) keeps no books that mallinfo2 reads";
+    ASSERT_TRUE(loader->loadAll()) << loader->error();
+    std::vector<std::unique_ptr<eng::SceneObject>> roots = loader->takeRoots();
+    ASSERT_EQ(roots.size(), 400u);
+    EXPECT_EQ(roots[399]->childCount(), 2u);
+    const size_t withLoader = inUse();
+    loader.reset();
+    const size_t heldByLoader = withLoader - inUse();
+    EXPECT_LT(heldByLoader, document / 10) << "document " << document << " bytes";
+#else
+    GTEST_SKIP() << "counts the C library's heap";
+#endif
 }
 
 }  // namespace

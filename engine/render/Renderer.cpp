@@ -592,20 +592,34 @@ std::shared_ptr<Texture> Renderer::textureFromImage(void* image, const std::stri
     return tex;
 }
 
-std::shared_ptr<Texture> Renderer::emptyTextureFor(void* image, const std::string& path, std::string& error,
-                                                   bool nearest) {
-    auto* surface = static_cast<SDL_Surface*>(image);
-    SDL_Texture* t = SDL_CreateTexture(sdl(native_), surface->format->format, SDL_TEXTUREACCESS_STATIC, surface->w,
-                                       surface->h);
+std::shared_ptr<Texture> Renderer::emptyTexture(int w, int h, uint32_t format, const std::string& label,
+                                                std::string& error, bool nearest) {
+    SDL_Texture* t = SDL_CreateTexture(sdl(native_), format, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) {
-        error = "cannot make a texture of '" + path + "': " + SDL_GetError();
+        error = "cannot make a texture of '" + label + "': " + SDL_GetError();
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    auto tex = std::make_shared<Texture>(t, surface->w, surface->h, alive_);
-    tex->label = path;
+    auto tex = std::make_shared<Texture>(t, w, h, alive_);
+    tex->label = label;
     return tex;
+}
+
+void Renderer::uploadRows(Texture& texture, const uint32_t* pixels, int firstRow, int rows) {
+    if (!texture.native() || rows <= 0) return;
+    const SDL_Rect band{0, firstRow, texture.width(), rows};
+    SDL_UpdateTexture(static_cast<SDL_Texture*>(texture.native()), &band, pixels, texture.width() * 4);
+}
+
+uint32_t Renderer::imageFormat(void* image) { return image ? static_cast<SDL_Surface*>(image)->format->format : 0; }
+
+const uint32_t* Renderer::imagePixels(void* image, size_t& pitch) {
+    auto* surface = static_cast<SDL_Surface*>(image);
+    // Surfaces made in memory (as the SVG reader's are) need no lock.
+    if (!surface || surface->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface)) return nullptr;
+    pitch = static_cast<size_t>(surface->pitch) / 4;
+    return static_cast<const uint32_t*>(surface->pixels);
 }
 
 void Renderer::uploadImageRows(Texture& texture, void* image, int firstRow, int rows) {

@@ -93,11 +93,16 @@ public:
                                               bool nearest);
     static void freeImage(void* surface);
     // textureFromImage a band of rows at a time, so a big image need not be sent in one frame:
-    // an empty texture of the image's size (null with error set; the image stays the caller's),
-    // then rows [firstRow, firstRow + rows) of the image copied into it.
-    std::shared_ptr<Texture> emptyTextureFor(void* surface, const std::string& path, std::string& error,
-                                             bool nearest);
+    // an empty texture of the given size and pixel format (imageFormat of the image it is for;
+    // null with error set), then rows [firstRow, firstRow + rows) copied into it, from the image
+    // or from 32-bit pixels, each row the texture's width, rows packed together.
+    std::shared_ptr<Texture> emptyTexture(int width, int height, uint32_t format, const std::string& label,
+                                          std::string& error, bool nearest);
     static void uploadImageRows(Texture& texture, void* surface, int firstRow, int rows);
+    static void uploadRows(Texture& texture, const uint32_t* pixels, int firstRow, int rows);
+    static uint32_t imageFormat(void* surface);
+    // The image's pixels as 32-bit words, rows `pitch` words apart (null for other depths).
+    static const uint32_t* imagePixels(void* surface, size_t& pitch);
     // Every pixel of the image is fully opaque (32-bit images; others read false). Any thread.
     static bool imageOpaque(void* surface);
     static int imageWidth(void* surface);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "engine/render/PackedImage.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
@@ -29,6 +30,41 @@ double nowMs() {
 
 }  // namespace
 
+// A finished rasterisation. A big image is packed on the rasteriser's thread and its surface
+// freed there, so that it is never held whole beside the texture the driver clears for it.
+struct SpriteCache::Raster {
+    void* surface = nullptr;  // an SDL_Surface*, or null once packed
+    PackedImage packed;
+    uint32_t format = 0;
+    int width = 0;
+    int height = 0;
+    bool opaque = false;
+    ~Raster() { Renderer::freeImage(surface); }
+};
+
+void SpriteCache::RasterDeleter::operator()(Raster* r) const { delete r; }
+
+void* SpriteCache::makeRaster(const std::string& path, int w, int h, bool stretch, std::string& error) {
+    void* image = Renderer::rasteriseImage(path, w, h, error, stretch);
+    if (!image) return nullptr;
+    auto* r = new Raster;
+    r->surface = image;
+    r->format = Renderer::imageFormat(image);
+    r->width = Renderer::imageWidth(image);
+    r->height = Renderer::imageHeight(image);
+    r->opaque = Renderer::imageOpaque(image);
+    size_t pitch = 0;
+    const uint32_t* pixels = Renderer::imagePixels(image, pitch);
+    const size_t bytes = static_cast<size_t>(r->width) * static_cast<size_t>(r->height) * 4;
+    // Packed only where it saves most of the image: fine detail stays a surface.
+    if (pixels && static_cast<long>(r->width) * r->height >= kBigTexturePixels &&
+        r->packed.pack(pixels, r->width, r->height, pitch, bytes / 4)) {
+        Renderer::freeImage(r->surface);
+        r->surface = nullptr;
+    }
+    return r;
+}
+
 SpriteCache::SpriteCache(Renderer& renderer) : renderer_(renderer) {}
 SpriteCache::~SpriteCache() { dropJobs(); }
 
@@ -38,7 +74,7 @@ void SpriteCache::dropJobs() {
         if (job.cancelled) *job.cancelled = true;
     }
     for (auto& [key, job] : jobs_) {
-        Renderer::freeImage(job.done ? job.done : (job.image.valid() ? job.image.get() : nullptr));
+        if (!job.done && job.image.valid()) job.done.reset(static_cast<Raster*>(job.image.get()));
     }
     jobs_.clear();
 }
@@ -48,41 +84,44 @@ bool SpriteCache::advance(const std::string& key, Job& job, double until, bool& 
         if (!job.image.valid() || job.image.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             return false;
         }
-        job.done = job.image.get();
+        job.done.reset(static_cast<Raster*>(job.image.get()));
         if (!job.done) {
             failed_[job.path] = true;
             logWarning("sprite: " + *job.error);
             return true;
         }
     }
+    Raster& r = *job.done;
     if (!job.texture) {
         // Making a texture costs the driver several times what filling it does (it clears the
         // new memory): one the size of the screen takes longer than a frame's budget, so at
         // most one big texture is made per frame, and nothing is begun once the budget is spent.
-        const bool big = static_cast<long>(Renderer::imageWidth(job.done)) * Renderer::imageHeight(job.done) >=
-                         kBigTexturePixels;
+        const bool big = static_cast<long>(r.width) * r.height >= kBigTexturePixels;
         if (nowMs() >= until || (big && bigMade)) return false;
         std::string error;
-        job.texture = renderer_.emptyTextureFor(job.done, job.path, error, job.nearest);
+        job.texture = renderer_.emptyTexture(r.width, r.height, r.format, job.path, error, job.nearest);
         if (!job.texture) {
-            Renderer::freeImage(job.done);
-            job.done = nullptr;
+            job.done.reset();
             failed_[job.path] = true;
             logWarning("sprite: " + error);
             return true;
         }
         bigMade = bigMade || big;
     }
-    const int height = Renderer::imageHeight(job.done);
-    while (job.row < height && nowMs() < until) {
-        const int rows = std::min(kUploadRows, height - job.row);
-        Renderer::uploadImageRows(*job.texture, job.done, job.row, rows);
+    while (job.row < r.height && nowMs() < until) {
+        const int rows = std::min(kUploadRows, r.height - job.row);
+        if (r.surface) {
+            Renderer::uploadImageRows(*job.texture, r.surface, job.row, rows);
+        } else {
+            rows_.resize(static_cast<size_t>(r.width) * static_cast<size_t>(kUploadRows));
+            r.packed.unpackRows(job.row, rows, rows_.data());
+            Renderer::uploadRows(*job.texture, rows_.data(), job.row, rows);
+        }
         job.row += rows;
     }
-    if (job.row < height) return false;
-    Renderer::freeImage(job.done);
-    job.done = nullptr;
-    job.texture->opaque = job.opaque && *job.opaque;
+    if (job.row < r.height) return false;
+    job.texture->opaque = r.opaque;
+    job.done.reset();
     ++loads_;
     entries_.insert_or_assign(key, Entry{std::move(job.texture), frame_});
     return true;
@@ -100,6 +139,7 @@ void SpriteCache::upload(double budgetMs) {
         }
         if (nowMs() >= until) break;
     }
+    if (jobs_.empty() && !rows_.empty()) std::vector<uint32_t>().swap(rows_);  // a band of a big image
 }
 
 void SpriteCache::waitRasterised() {
@@ -145,13 +185,10 @@ Sprite SpriteCache::lookup(const SpriteRef& ref, int pixelWidth, int pixelHeight
             j.nearest = nearest;
             j.path = ref.path;
             j.cancelled = std::make_shared<std::atomic<bool>>(false);
-            j.opaque = std::make_shared<bool>(false);
             j.image = rasteriser_.post([path = ref.path, w = pixelWidth, h = pixelHeight, error = j.error,
-                                        cancelled = j.cancelled, opaque = j.opaque, stretch]() -> void* {
+                                        cancelled = j.cancelled, stretch]() -> void* {
                 if (*cancelled) return nullptr;
-                void* image = Renderer::rasteriseImage(path, w, h, *error, stretch);
-                *opaque = Renderer::imageOpaque(image);
-                return image;
+                return makeRaster(path, w, h, stretch, *error);
             });
             jobs_.emplace(key_, std::move(j));
         }

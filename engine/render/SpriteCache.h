@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/Rasteriser.h"
 #include "engine/render/Sprite.h"
@@ -43,7 +44,9 @@ public:
     // rasterised on the cache's rasteriser thread (one; see Rasteriser): get() returns an invalid Sprite (nothing is drawn) until
     // it is done and its texture is made. Textures are made by upload(), once a frame, a band of
     // rows at a time within a time budget, so a big image is spread over a few frames instead of
-    // stalling one. pending() says whether any is under way, so a scene can wait behind its
+    // stalling one. A big image is packed (PackedImage) on the rasteriser's thread and its surface
+    // freed there, so the whole image is never held beside the texture the driver clears for it.
+    // pending() says whether any is under way, so a scene can wait behind its
     // loading screen or its fade until everything it draws is ready.
     void setBackgroundRasterising(bool on) { background_ = on; }
     bool backgroundRasterising() const { return background_; }
@@ -82,15 +85,18 @@ private:
     Renderer& renderer_;
     std::unordered_map<std::string, Entry> entries_;
     std::unordered_map<std::string, bool> failed_;
+    struct Raster;  // what the rasteriser made: the image as a surface, or packed
+    struct RasterDeleter {
+        void operator()(Raster* r) const;
+    };
     struct Job {
-        std::future<void*> image;  // an SDL_Surface*, or null
+        std::future<void*> image;  // a Raster*, or null
         std::shared_ptr<std::string> error;
         bool nearest = false;
         std::string path;
         std::shared_ptr<std::atomic<bool>> cancelled;  // set: not to be begun any more
-        std::shared_ptr<bool> opaque;                  // written by the rasteriser, read once done
         // Once rasterised: the image taken from the future and its texture, filled up to row.
-        void* done = nullptr;
+        std::unique_ptr<Raster, RasterDeleter> done;
         std::shared_ptr<Texture> texture;
         int row = 0;
     };
@@ -98,7 +104,10 @@ private:
     // ms). True when the job is over (its texture is whole, or it failed).
     // bigMade: a big texture was made in this call already (set when this one makes one).
     bool advance(const std::string& key, Job& job, double until, bool& bigMade);
+    // Rasterises on the rasteriser's thread: a Raster*, or null with error set.
+    static void* makeRaster(const std::string& path, int w, int h, bool stretch, std::string& error);
     std::unordered_map<std::string, Job> jobs_;
+    std::vector<uint32_t> rows_;  // a band of a packed image unpacked for its upload
     Rasteriser rasteriser_;  // after jobs_: it goes first, once dropJobs() has emptied it
     bool background_ = false;
     std::string key_;  // reused for lookups, so a cache hit allocates nothing

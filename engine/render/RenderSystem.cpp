@@ -89,9 +89,11 @@ void RenderSystem::render(World& world) {
         renderer_.text().makePrepared(SpriteCache::kUploadBudgetMs - spent);
     }
     Camera* cam = Camera::main(world);
+    const Cover cover = coverQuery_ ? coverQuery_() : Cover{};
+    renderer_.setShade(cover.shade);  // the UI puts it back to 1 where the veil would be drawn
     renderer_.beginFrame(cam ? cam->backgroundColor : fallbackBackground);
     int drawn = 0;
-    const bool covered = coverQuery_ && coverQuery_();
+    const bool covered = cover.hidesWorld;
     if (cam && covered) {
         // Hidden behind what the overlays draw: nothing of it would reach a pixel.
         const WorldView view = viewOf(*cam);

@@ -33,10 +33,17 @@ public:
     void removeOverlay(int id);
 
     Renderer& renderer() { return renderer_; }
-    // Asked at the start of each frame: true when something drawn after the world (an opaque
-    // picture over the whole screen) will hide all of it. The world is then not drawn, only
-    // asked for its images (as prepare() does), so what it will show is still made.
-    void setCoverQuery(std::function<bool()> query) { coverQuery_ = std::move(query); }
+    // What the overlays will draw over the whole screen this frame.
+    struct Cover {
+        // An opaque picture hides all of the world: it is then not drawn, only asked for its
+        // images (as prepare() does), so what it will show is still made.
+        bool hidesWorld = false;
+        // A black veil at alpha 1 - shade lies over everything drawn before it: the frame is
+        // drawn darkened by `shade` up to the veil (Renderer::setShade), the veil itself not.
+        float shade = 1.0f;
+    };
+    // Asked at the start of each frame.
+    void setCoverQuery(std::function<Cover()> query) { coverQuery_ = std::move(query); }
     // Gets the images of a scene built but not swapped in ready (in the background, in a
     // window), for the view its own main camera will give: what its world sprites, hidden ones
     // included, will ask for through the cache. Draws nothing. The roots must be lent to the
@@ -78,7 +85,7 @@ private:
 
     Renderer& renderer_;
     std::vector<Overlay> overlays_;
-    std::function<bool()> coverQuery_;
+    std::function<Cover()> coverQuery_;
     std::vector<Item> items_;
     std::vector<Renderable*> found_;
     int nextOverlayId_ = 1;

@@ -141,6 +141,7 @@ void Renderer::warmUp() {
 
 void Renderer::endFrame() {
     flush();
+    shade_ = 1.0f;
     clips_.clear();
     SDL_RenderSetClipRect(sdl(native_), nullptr);
     text_->endFrame();
@@ -151,7 +152,8 @@ void Renderer::endFrame() {
 void Renderer::clear(Color c) {
     vertices_.clear();
     indices_.clear();
-    SDL_SetRenderDrawColor(sdl(native_), toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
+    SDL_SetRenderDrawColor(sdl(native_), toByte(c.r * shade_), toByte(c.g * shade_), toByte(c.b * shade_),
+                           toByte(c.a));
     // Clearing ignores the clip rect in SDL2's renderers, so this covers the whole target.
     SDL_RenderClear(sdl(native_));
     SDL_SetRenderDrawBlendMode(sdl(native_), SDL_BLENDMODE_BLEND);
@@ -268,7 +270,8 @@ void Renderer::queueQuad(const Texture* texture, const Vec2 corners[4], const Ve
     if (dryRun_) return;
     switchTexture(texture);
     const int base = static_cast<int>(vertices_.size());
-    const uint8_t r = toByte(color.r), g = toByte(color.g), b = toByte(color.b), a = toByte(color.a);
+    const uint8_t r = toByte(color.r * shade_), g = toByte(color.g * shade_), b = toByte(color.b * shade_),
+                  a = toByte(color.a);
     for (int i = 0; i < 4; ++i) {
         vertices_.push_back({corners[i].x, outHeight_ - corners[i].y, r, g, b, a, uv[i].x, uv[i].y});
     }
@@ -281,7 +284,8 @@ void Renderer::queueTriangle(const Vec2& p0, const Vec2& p1, const Vec2& p2, Col
     if (dryRun_) return;
     switchTexture(nullptr);
     const int base = static_cast<int>(vertices_.size());
-    const uint8_t r = toByte(color.r), g = toByte(color.g), b = toByte(color.b), a = toByte(color.a);
+    const uint8_t r = toByte(color.r * shade_), g = toByte(color.g * shade_), b = toByte(color.b * shade_),
+                  a = toByte(color.a);
     for (const Vec2* p : {&p0, &p1, &p2}) {
         vertices_.push_back({p->x, outHeight_ - p->y, r, g, b, a, 0.0f, 0.0f});
     }

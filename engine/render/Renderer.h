@@ -65,6 +65,11 @@ public:
     // they would draw with (text is skipped): for getting a scene ready before it shows.
     void setDryRun(bool dry) { dryRun_ = dry; }
     bool dryRun() const { return dryRun_; }
+    // Multiplies the red, green and blue of everything drawn from now on (the clear included) by
+    // `shade` (0..1), alpha untouched, until endFrame(). Under alpha blending that is the picture
+    // seen through a black veil of alpha 1 - shade, without drawing the veil over every pixel.
+    void setShade(float shade) { shade_ = clamp01(shade); }
+    float shade() const { return shade_; }
 
     // --- Frame ---
     void beginFrame(Color clearColor);  // resets the stats, clears the target
@@ -176,6 +181,7 @@ private:
     float outHeight_ = 0.0f;  // target height, for the flip to SDL's top-left origin
     bool blitQuads_ = false;  // the software renderer: quads as blits, not triangles
     bool dryRun_ = false;
+    float shade_ = 1.0f;
 };
 
 }  // namespace eng

@@ -58,7 +58,30 @@ bool Image::hides(UiPainter& painter, const Rect& rect, float groupAlpha, const 
         drawn.y + drawn.height < area.y + area.height) {
         return false;
     }
-    return sprite.empty() || painter.opaqueImage(sprite, fitArea(rect));
+    const Rect fit = fitArea(rect);
+    return sprite.empty() || painter.opaqueImage(sprite, fit, steadyAt(fit));
+}
+
+bool Image::steadyAt(const Rect& area) const {
+    // Filled images change the part drawn, not the size: they keep to the scaled textures.
+    if (resized_ || type == ImageType::Filled) return false;
+    return paintedSize_.x < 0.0f || (paintedSize_.x == area.width && paintedSize_.y == area.height);
+}
+
+bool Image::veils(const Rect& rect, float groupAlpha, const Rect& area, float& shade) const {
+    if (!enabled() || !sprite.empty()) return false;
+    const Color c = drawColor(groupAlpha);
+    // Black as it reaches the screen (0 of 255), and neither invisible nor opaque.
+    if (c.r >= 0.5f / 255.0f || c.g >= 0.5f / 255.0f || c.b >= 0.5f / 255.0f || c.a <= 0.0f || c.a >= 1.0f) {
+        return false;
+    }
+    const Rect drawn = drawnArea(rect);
+    if (drawn.x > area.x || drawn.y > area.y || drawn.x + drawn.width < area.x + area.width ||
+        drawn.y + drawn.height < area.y + area.height) {
+        return false;
+    }
+    shade = 1.0f - c.a;
+    return true;
 }
 
 void Image::paint(UiPainter& painter, const Rect& rect, float scale, float groupAlpha) {
@@ -69,7 +92,11 @@ void Image::paint(UiPainter& painter, const Rect& rect, float scale, float group
     if (sprite.empty()) {
         painter.fillRect(drawn, c);
     } else {
-        painter.drawImage(sprite, fitArea(rect), fillPart(), c);
+        const Rect area = fitArea(rect);
+        const bool steady = steadyAt(area);
+        if (!steady) resized_ = true;
+        paintedSize_ = area.size();
+        painter.drawImage(sprite, area, fillPart(), c, steady);
     }
 }
 

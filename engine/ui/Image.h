@@ -39,6 +39,16 @@ public:
     // Painted over rect at groupAlpha, it hides every pixel of `area` (fully opaque colour,
     // and no sprite or an opaque one that the painter has ready).
     bool hides(UiPainter& painter, const Rect& rect, float groupAlpha, const Rect& area) const;
+    // Painted over rect at groupAlpha, it is a black veil over every pixel of `area`, part
+    // transparent (no sprite, colour black, alpha between 0 and 1): true, with shade = 1 - alpha,
+    // what it leaves of the colour of everything under it.
+    bool veils(const Rect& rect, float groupAlpha, const Rect& area, float& shade) const;
+
+private:
+    // Drawn over `area` now, its size has held still since its first paint.
+    bool steadyAt(const Rect& area) const;
+    Vec2 paintedSize_{-1.0f, -1.0f};  // the size of its last paint
+    bool resized_ = false;             // its size has changed once: drawn scaled from then on
 };
 
 }  // namespace eng

@@ -34,10 +34,30 @@ float UiRenderer::textureScaleFor(Vec2 natural, const Rect& rect) {
     return std::clamp(std::exp2(steps * 0.5f), 1.0f / 64.0f, 64.0f);
 }
 
-void UiRenderer::drawImage(const SpriteRef& ref, const Rect& rect, const Rect& uv, Color color) {
+Sprite UiRenderer::spriteFor(const SpriteRef& ref, const Rect& rect, bool steady, bool& exact) {
+    exact = false;
+    SpriteCache& cache = renderer_.sprites();
+    const int w = static_cast<int>(std::lround(rect.width)), h = static_cast<int>(std::lround(rect.height));
+    if (steady && ref.border.empty() && ref.naturalSize.x > 0.0f && ref.naturalSize.y > 0.0f && w >= 1 && h >= 1 &&
+        w <= 4096 && h <= 4096) {
+        // Made for the pixels it covers: an art whose aspect differs from the rect's by most of a
+        // pixel is made stretched to it, as the filtered texture would have been drawn.
+        const float ka = rect.width / ref.naturalSize.x, kb = rect.height / ref.naturalSize.y;
+        const bool stretched = std::fabs(ka - kb) * std::max(ref.naturalSize.x, ref.naturalSize.y) >= 0.75f;
+        Sprite sprite = cache.getExact(ref, w, h, stretched);
+        // Bitmaps come at their own size, and are drawn scaled like the rest.
+        exact = !sprite.valid() || (std::fabs(float(sprite.texture->width()) - rect.width) <= 1.0f &&
+                                    std::fabs(float(sprite.texture->height()) - rect.height) <= 1.0f);
+        if (exact) return sprite;
+    }
+    return cache.getScaled(ref, textureScaleFor(ref.naturalSize, rect));
+}
+
+void UiRenderer::drawImage(const SpriteRef& ref, const Rect& rect, const Rect& uv, Color color, bool steady) {
     if (rect.empty() || uv.width <= 0.0f || uv.height <= 0.0f) return;
-    const Sprite sprite =
-        renderer_.sprites().getScaled(ref, textureScaleFor(ref.naturalSize, rect));
+    const bool whole = uv.x <= 0.0f && uv.y <= 0.0f && uv.width >= 1.0f && uv.height >= 1.0f;
+    bool exact = false;
+    const Sprite sprite = spriteFor(ref, rect, steady && whole, exact);
     if (!sprite.valid()) {
         // Still being rasterised (in a window): nothing yet, rather than a flash of its colour.
         if (!renderer_.sprites().failed(ref.path)) return;
@@ -50,7 +70,14 @@ void UiRenderer::drawImage(const SpriteRef& ref, const Rect& rect, const Rect& u
     Quad quad;
     quad.pivot = {0.0f, 0.0f};
     quad.color = color;
-    const bool whole = uv.x <= 0.0f && uv.y <= 0.0f && uv.width >= 1.0f && uv.height >= 1.0f;
+    if (exact) {
+        // Texel for texel: the texture's own size, centred on the rect, its corner on a whole pixel.
+        quad.size = {float(sprite.texture->width()), float(sprite.texture->height())};
+        const Vec2 middle = rect.center();
+        quad.position = {std::round(middle.x - quad.size.x * 0.5f), std::round(middle.y - quad.size.y * 0.5f)};
+        renderer_.drawSprite(sprite, quad);
+        return;
+    }
     if (whole) {
         quad.position = rect.min();
         quad.size = rect.size();
@@ -66,13 +93,16 @@ void UiRenderer::drawImage(const SpriteRef& ref, const Rect& rect, const Rect& u
     renderer_.drawTexture(*sprite.texture, part, quad);
 }
 
-bool UiRenderer::opaqueImage(const SpriteRef& ref, const Rect& rect) {
+bool UiRenderer::opaqueImage(const SpriteRef& ref, const Rect& rect, bool steady) {
     if (rect.empty()) return false;
-    const Sprite sprite = renderer_.sprites().getScaled(ref, textureScaleFor(ref.naturalSize, rect));
+    bool exact = false;
+    const Sprite sprite = spriteFor(ref, rect, steady, exact);
     return sprite.valid() && sprite.texture->opaque;
 }
 
 void UiRenderer::setDryRun(bool dry) { renderer_.setDryRun(dry); }
+
+void UiRenderer::setShade(float shade) { renderer_.setShade(shade); }
 
 Vec2 UiRenderer::measureText(std::string_view text, const RunStyle& style) {
     return renderer_.measureText(text, toTextStyle(style));

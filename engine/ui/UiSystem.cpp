@@ -259,41 +259,51 @@ void UiSystem::release(Vec2 position) {
 
 // ---------------------------------------------------------------- drawing
 
-bool UiSystem::coverScreen() {
+RenderSystem::Cover UiSystem::coverScreen() {
     cover_ = -1;
+    veil_ = -1;
     coverSet_ = false;
     const Screen* screen = world_.service<Screen>();
-    if (!painter_ || !screen) return false;
+    if (!painter_ || !screen) return {};
     // One pointer captured, so the visitor fits in std::function without a heap block.
     struct Pass {
         UiSystem* self;
         Rect area;
         long index;
-    } pass{this, {0.0f, 0.0f, static_cast<float>(screen->width), static_cast<float>(screen->height)}, 0};
+        float shade;
+    } pass{this, {0.0f, 0.0f, static_cast<float>(screen->width), static_cast<float>(screen->height)}, 0, 1.0f};
     forEachCanvas([p = &pass](SceneObject& o, const Rect& rect, float scale, const CanvasGroup::Effect& effect) {
         if (effect.alpha <= 0.0f) return false;
         const Rect px = toPixels(rect, scale);
         for (size_t i = 0; i < o.componentCount(); ++i) {
             auto* g = dynamic_cast<Graphic*>(o.component(i));
             if (!g || !g->enabled()) continue;
-            if (auto* image = dynamic_cast<Image*>(g);
-                image && image->hides(*p->self->painter_, px, effect.alpha, p->area)) {
-                p->self->cover_ = p->index;
+            if (auto* image = dynamic_cast<Image*>(g)) {
+                float shade = 1.0f;
+                if (image->hides(*p->self->painter_, px, effect.alpha, p->area)) {
+                    p->self->cover_ = p->index;
+                } else if (image->veils(px, effect.alpha, p->area, shade)) {
+                    p->self->veil_ = p->index;
+                    p->shade = shade;
+                }
             }
             ++p->index;
         }
         return true;
     });
     coverSet_ = true;
-    return cover_ >= 0;
+    // A veil under the cover is hidden like the rest.
+    if (veil_ < cover_) veil_ = -1;
+    return {cover_ >= 0, veil_ >= 0 ? pass.shade : 1.0f};
 }
 
 void UiSystem::draw(UiPainter& painter) {
     struct Pass {
         UiPainter* painter;
         long cover;
+        long veil;
         long index;
-    } pass{&painter, coverSet_ ? cover_ : -1, 0};
+    } pass{&painter, coverSet_ ? cover_ : -1, coverSet_ ? veil_ : -1, 0};
     coverSet_ = false;
     forEachCanvas(
         [p = &pass](SceneObject& o, const Rect& rect, float scale, const CanvasGroup::Effect& effect) {
@@ -309,7 +319,11 @@ void UiSystem::draw(UiPainter& painter) {
             for (size_t i = 0; i < o.componentCount(); ++i) {
                 auto* g = dynamic_cast<Graphic*>(o.component(i));
                 if (!g || !g->enabled()) continue;
-                if (p->index++ >= p->cover) {
+                const long index = p->index++;
+                if (index == p->veil) {
+                    // What is under it is drawn darkened already; what comes after is over it.
+                    painter.setShade(1.0f);
+                } else if (index >= p->cover) {
                     g->paint(painter, px, scale, effect.alpha);
                 } else if (dynamic_cast<Image*>(g)) {
                     // Hidden by the cover: its image is still asked for, for when it shows.
@@ -320,6 +334,8 @@ void UiSystem::draw(UiPainter& painter) {
             }
             return true;
         });
+    // Had the veil gone missing on the way, it would have lain over all of the UI.
+    if (pass.veil >= 0) painter.setShade(1.0f);
 }
 
 void UiSystem::prepare(const std::vector<SceneObject*>& roots, bool hiddenToo) {

@@ -28,6 +28,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/System.h"
 #include "engine/render/Rect.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/CanvasGroup.h"
 
 namespace eng {
@@ -35,7 +36,6 @@ namespace eng {
 class Button;
 class Canvas;
 class Component;
-class RenderSystem;
 class UiPainter;
 class World;
 
@@ -84,12 +84,15 @@ public:
     bool dragging() const { return dragging_; }
 
     // Draws every canvas through the painter. After coverScreen() in the same frame, what the
-    // cover hides is not painted, only asked for its images.
+    // cover hides is not painted, only asked for its images, and the veil is not painted: the
+    // painter's shade goes back to 1 where it would have been.
     void draw(UiPainter& painter);
     // Finds the last graphic to be painted this frame that hides the whole screen (a fully
     // opaque picture over all of it, such as a loading screen's backdrop or a fader at full
-    // black): true if there is one. The render system asks before drawing the world.
-    bool coverScreen();
+    // black), and the last black veil over the whole screen above it (a fader part way
+    // through its fade). The render system asks before drawing the world, and draws the frame
+    // under the veil darkened instead of filling every pixel once more with the veil.
+    RenderSystem::Cover coverScreen();
     // Paints the canvases among these roots (a scene built but not swapped in yet, lent to
     // the world), hidden panels included, through the attached render system's renderer in its
     // dry run: their images get asked for, nothing is drawn and no control changes. Nothing
@@ -127,7 +130,8 @@ private:
     int overlayId_ = 0;
     std::unique_ptr<UiPainter> painter_;  // on the render system's renderer
     long cover_ = -1;     // graphics before this one, in painting order, are hidden this frame
-    bool coverSet_ = false;  // cover_ holds for the next draw()
+    long veil_ = -1;      // this graphic is drawn as the shade of what is under it
+    bool coverSet_ = false;  // cover_ and veil_ hold for the next draw()
 
     bool lastHeld_ = false;
     bool keysUsed_ = false;

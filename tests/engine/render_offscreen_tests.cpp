@@ -260,7 +260,7 @@ TEST_F(OffscreenScene, DensityChangesRasteriseAgainOnlyWhenNotable) {
 // asking for a texture at every size it passes through (twelve for this pulse).
 TEST_F(OffscreenScene, ASpritePulsingBehindACoverAsksForAFewTextures) {
     eng::SpriteRenderer& sr = addSprite("red_square.svg", {0, 0, 0});
-    render->setCoverQuery([] { return true; });
+    render->setCoverQuery([] { return eng::RenderSystem::Cover{true, 1.0f}; });
     draw();
     eng::SpriteCache& cache = window->renderer().sprites();
     const auto loads = cache.loads();

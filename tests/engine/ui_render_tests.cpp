@@ -2,8 +2,11 @@
 // alpha change what covers the pixels, a label puts ink where it stands and nowhere else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -131,6 +134,104 @@ TEST_F(UiRenderTest, AnOpaquePictureOverTheWholeScreenHidesTheWorldYetItsImagesA
     EXPECT_EQ(renderSystem->spriteTexturesMade(), made);
     expectColorNear(at(100, 100), Color::hex(0x0000ff));
     cache.setBackgroundRasterising(false);
+}
+
+// A fader part way through its fade (a black picture over the whole screen, part transparent)
+// is not drawn over every pixel: what lies under it is drawn darkened instead. The player sees
+// the same frame: each pixel is the frame without the fader times 1 - its alpha, and what is
+// drawn over the fader keeps its colour. With and without an opaque backdrop under the UI.
+TEST_F(UiRenderTest, AFaderPartWayThroughItsFadeShowsTheFrameUnderItDarkened) {
+    const std::string data = std::string(DS_TEST_DATA) + "/render/";
+    auto& camera = world.createObject("Main Camera");
+    camera.tag = "MainCamera";
+    camera.transform().setPosition({0, 0, -10});
+    camera.addComponent<eng::Camera>().backgroundColor = Color(0.2f, 0.6f, 1.0f);
+    auto& ball = world.createObject("Ball").addComponent<eng::SpriteRenderer>();
+    ball.sprite = eng::SpriteRef::fromFile(data + "white_square.svg");
+    auto& backdrop = element("Backdrop", {0, 0, 200, 200}).addComponent<eng::Image>();
+    backdrop.sprite = eng::SpriteRef::fromFile(data + "blue_square.svg");
+    auto& disc = element("Disc", {10, 10, 120, 120}).addComponent<eng::Image>();  // transparent corners
+    disc.sprite = eng::SpriteRef::fromFile(data + "red_disc.svg");
+    element("Glass", {60, 0, 80, 200}).addComponent<eng::Image>().color = Color(0.0f, 1.0f, 0.0f, 0.5f);
+    auto& label = element("Label", {0, 120, 200, 80}).addComponent<eng::Text>();
+    label.text = "<b>Fade</b>";
+    label.fontSize = 40;
+    label.color = Color::white();
+    auto& veil = element("Veil", {0, 0, 200, 200}).addComponent<eng::Image>();
+    element("Over", {150, 150, 30, 30}).addComponent<eng::Image>().color = Color(1.0f, 1.0f, 0.0f);
+    auto frame = [&] {
+        std::vector<Color> pixels;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 200; ++x) pixels.push_back(at(x, y));
+        }
+        return pixels;
+    };
+    for (bool backdropShown : {true, false}) {
+        backdrop.sceneObject().setActive(backdropShown);
+        veil.color = Color(0.0f, 0.0f, 0.0f, 0.0f);
+        renderSystem->render(world);  // the images are made in this frame
+        renderSystem->render(world);
+        const std::vector<Color> bare = frame();
+        const int bareQuads = renderSystem->stats().quads;
+        for (float alpha : {0.2f, 0.5f, 0.85f}) {
+            SCOPED_TRACE(std::string(backdropShown ? "over the backdrop" : "over the world") + ", alpha " +
+                         std::to_string(alpha));
+            veil.color.a = alpha;
+            renderSystem->render(world);
+            EXPECT_EQ(renderSystem->stats().quads, bareQuads) << "the veil was drawn over every pixel";
+            const std::vector<Color> veiled = frame();
+            int off = 0;
+            for (int y = 0; y < 200; ++y) {
+                for (int x = 0; x < 200; ++x) {
+                    const Color b = bare[static_cast<size_t>(y * 200 + x)];
+                    const Color v = veiled[static_cast<size_t>(y * 200 + x)];
+                    const bool over = x >= 150 && x < 180 && y >= 150 && y < 180;
+                    const float k = over ? 1.0f : 1.0f - alpha;
+                    const float worst = std::max({std::fabs(v.r - b.r * k), std::fabs(v.g - b.g * k),
+                                                  std::fabs(v.b - b.b * k)});
+                    if (worst > 2.5f / 255.0f && off++ < 5) {
+                        ADD_FAILURE() << "pixel " << x << "," << y << " is " << v.r << " " << v.g << " " << v.b
+                                      << ", the bare frame's " << b.r << " " << b.g << " " << b.b << " times " << k;
+                    }
+                }
+            }
+            EXPECT_EQ(off, 0) << "pixels off by more than 2 of 255";
+        }
+    }
+    // A veil that is not black is drawn as it is.
+    veil.color = Color(0.0f, 0.0f, 1.0f, 0.5f);
+    renderSystem->render(world);
+    expectColorNear(at(5, 100), Color(0.1f, 0.3f, 1.0f));  // half of it over the sky
+}
+
+// An image that keeps its size is made for exactly the pixels it covers and drawn texel for
+// texel, wherever its rect falls: one-pixel stripes stay pure black and white, not blurred.
+// Once its size changes it is drawn from textures of a few steps of scale, shared by sizes.
+TEST_F(UiRenderTest, AnImageThatKeepsItsSizeIsDrawnTexelForTexel) {
+    const std::string data = std::string(DS_TEST_DATA) + "/render/";
+    auto& image = element("Stripes", {20.3f, 30.6f, 50, 50}).addComponent<eng::Image>();
+    image.sprite = eng::SpriteRef::fromFile(data + "stripes.svg");  // 10 x 10, columns 1 wide
+    renderSystem->render(world);  // made in this frame
+    renderSystem->render(world);
+    int blurred = 0, white = 0;
+    for (int y = 32; y < 80; ++y) {
+        for (int x = 22; x < 69; ++x) {
+            const Color c = at(x, y);
+            blurred += c.r > 0.02f && c.r < 0.98f;
+            white += c.r >= 0.98f;
+        }
+    }
+    EXPECT_EQ(blurred, 0);
+    EXPECT_GT(white, 47 * 48 * 2 / 5);
+    eng::SpriteCache& cache = renderSystem->renderer().sprites();
+    auto* rt = image.getComponent<eng::RectTransform>();
+    const uint64_t loads = cache.loads();
+    for (float side : {52.0f, 53.0f, 54.0f, 55.0f}) {
+        rt->sizeDelta = {side, side};
+        renderSystem->render(world);
+        EXPECT_GT(inked(22, 32, 69, 80), 400) << side;
+    }
+    EXPECT_EQ(cache.loads() - loads, 1u) << "a tween made a texture per size";
 }
 
 TEST_F(UiRenderTest, ImagesDrawTheirColourFillAndAlpha) {

@@ -51,8 +51,8 @@ public:
     void fillRect(const Rect& rect, Color color) override {
         draws.push_back({"fill", rect, color, {}, {}});
     }
-    void drawImage(const eng::SpriteRef& sprite, const Rect& rect, const Rect& uv,
-                   Color color) override {
+    void drawImage(const eng::SpriteRef& sprite, const Rect& rect, const Rect& uv, Color color,
+                   bool) override {
         draws.push_back({"image", rect, color, sprite.path, uv});
     }
     Vec2 measureText(std::string_view text, const RunStyle& style) override {

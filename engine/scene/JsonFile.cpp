@@ -157,12 +157,14 @@ private:
     std::unique_ptr<char[]> out_;
     size_t inLength_ = 0;
     size_t fileBytes_ = 0;
-    size_t textBytes_ = 0;
     bool started_ = false;
     bool done_ = false;
     bool gzip_ = false;
+#if DS_HAVE_ZLIB
+    size_t textBytes_ = 0;
     bool inputEnded_ = false;
     bool memberEnded_ = false;
+#endif
     std::string error_;
 };
 

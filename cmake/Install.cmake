@@ -84,10 +84,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries come from the binary (dpkg-shlibdeps); the font is read as a file, and SDL_ttf
-# is opened when text is first drawn (engine/render/FontLibrary.cpp), so the binary does not name it.
+# The libraries come from the binary (dpkg-shlibdeps); the font is read as a file, SDL_ttf is
+# opened when text is first drawn (engine/render/FontLibrary.cpp) and OpenAL with the first sound
+# device (engine/audio/OpenAlLibrary.cpp), so the binary names neither.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-quicksand, libsdl2-ttf-2.0-0 (>= 2.20)")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-quicksand, libsdl2-ttf-2.0-0 (>= 2.20), libopenal1 (>= 1:1.19)")
 # SDL opens OpenGL at run time, so the binary does not name it; without it the game draws in
 # software, which is slower at phone-sized windows.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1")

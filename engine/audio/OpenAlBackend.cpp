@@ -12,6 +12,8 @@
 #if __has_include(<AL/efx.h>)
 #include <AL/efx.h>
 #endif
+// Last of the OpenAL headers: from here on the calls go through the library's table.
+#include "engine/audio/OpenAlLibrary.h"
 
 #include <algorithm>
 #include <iterator>
@@ -227,6 +229,7 @@ OpenAlBackend::~OpenAlBackend() = default;
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::open(std::string& error,
                                                    const std::string& deviceName) {
+    if (!OpenAlLibrary::get(error)) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
     if (!impl->device) {
@@ -251,6 +254,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate, std::
     error = "this OpenAL has no loopback devices (no ALC_SOFT_loopback)";
     return nullptr;
 #else
+    if (!OpenAlLibrary::get(error)) return nullptr;
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         error = "OpenAL has no loopback devices (ALC_SOFT_loopback)";
         return nullptr;

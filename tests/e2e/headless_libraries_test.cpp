@@ -1,8 +1,11 @@
 // A headless run draws no text, so it never loads the font library (SDL_ttf, and FreeType,
 // HarfBuzz and GLib behind it); a run that draws (a screenshot) loads it without a warning.
+// Nor does a headless run, which records its sounds, load OpenAL; a run in a window does.
 // The dynamic loader lists every library it maps, also those opened later (LD_DEBUG=files).
 #include <gtest/gtest.h>
 #include <stdlib.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>
@@ -40,6 +43,21 @@ TEST(HeadlessLibraries, AHeadlessRunLoadsNoFontLibraryAndADrawingRunDoes) {
     }
     EXPECT_EQ(drawing.output.find("font library"), std::string::npos) << "no warning about the font library";
     EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    EXPECT_FALSE(loaded(headless.output, "libopenal.so.1"));
+    EXPECT_FALSE(loaded(drawing.output, "libopenal.so.1"));
+}
+
+TEST(HeadlessLibraries, ARunInAWindowOpensOpenAlForItsSound) {
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) GTEST_SKIP() << "no X display for the windowed run";
+    testsupport::ScratchDir scratch{"ds-window-libs"};
+    e2e::GameRun window;
+    {
+        LoaderLog log;
+        window = e2e::runGame({"--scene", "1", "--frames", "30", "--data-dir", scratch.path().string()});
+    }
+    ASSERT_EQ(window.code, 0) << window.output.substr(0, 2000);
+    EXPECT_TRUE(loaded(window.output, "libopenal.so.1"));
+    EXPECT_EQ(window.output.find("without sound"), std::string::npos) << "the sound device opened";
 }
 
 }  // namespace

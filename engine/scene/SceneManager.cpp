@@ -130,6 +130,14 @@ bool SceneManager::checkScenes(const BuildList& list, const std::string& assetRo
             order.push_back(&entry);
         }
     }
+    // Without readers (headless) nothing waits for the first scene: it is built last, so its
+    // objects, which are kept, are not held while every other scene is built. A fault is still
+    // reported as in the order above: on one in another scene, the first is checked at once.
+    size_t firstAt = 0;
+    if (!readAhead && order.size() > 1 && order.front()->index == first) {
+        std::rotate(order.begin(), order.begin() + 1, order.end());
+        firstAt = order.size() - 1;
+    }
     std::vector<std::unique_ptr<SceneLoader>> checks;
     checks.reserve(order.size());
     for (const BuildListEntry* entry : order) checks.push_back(std::make_unique<SceneLoader>(entry->file, assetRoot));
@@ -199,8 +207,16 @@ bool SceneManager::checkScenes(const BuildList& list, const std::string& assetRo
         if (!ahead.threads.empty()) ahead.done[i].wait();
         SceneLoader& check = *checks[i];
         if (!check.loadAll()) {
-            logError(check.error());
+            std::string error = check.error();
             failedIndex = order[i]->index;
+            if (i < firstAt) {
+                checks[i].reset();
+                if (SceneLoader& firstCheck = *checks[firstAt]; !firstCheck.loadAll()) {
+                    error = firstCheck.error();
+                    failedIndex = first;
+                }
+            }
+            logError(error);
             return false;
         }
         if (keepFirst && order[i]->index == first) {

@@ -72,7 +72,8 @@ public:
     // The same for any build list. With keepFirst, the objects of scene `first` are kept there
     // instead of thrown away (they are the scene as loadSceneNow would build it).
     // firstKept, if given, is called (on the checking thread) as soon as keepFirst is filled.
-    // With readAhead, another thread reads and parses the next file while this one builds.
+    // With readAhead, another thread reads and parses the next file while this one builds;
+    // without, the first scene is built last (its fault, if any, is still the one reported).
     static bool checkScenes(const BuildList& list, const std::string& assetRoot, int first, int& failedIndex,
                             BuiltScene* keepFirst, const std::function<void()>& firstKept = nullptr,
                             bool readAhead = true);

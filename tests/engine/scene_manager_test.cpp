@@ -356,7 +356,7 @@ TEST(SceneCheckTest, TheFirstBrokenSceneInOrderIsTheOneReported) {
 // At the program's start the check runs on its own thread beside the engine's start, which
 // logs as it goes: the same scene is reported with its one error, no line of either thread is
 // lost, and a sound list hands over its first scene built, to be swapped in as it is. A check
-// not beside (headless) does the same, all of it in wait().
+// not beside (headless) does the same, all of it in wait(), building the first scene last.
 TEST(SceneCheckTest, BesideTheEngineStartTheSameFaultStopsItAndTheFirstSceneIsKept) {
     const testsupport::ScratchDir scratch("ds_scene_check_beside");
     const std::filesystem::path dir = scratch.path();

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <chrono>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/render/PackedImage.h"
@@ -139,7 +142,18 @@ void SpriteCache::upload(double budgetMs) {
         }
         if (nowMs() >= until) break;
     }
-    if (jobs_.empty() && !rows_.empty()) std::vector<uint32_t>().swap(rows_);  // a band of a big image
+    if (jobs_.empty() && !rows_.empty()) {
+        std::vector<uint32_t>().swap(rows_);  // a band of a big image
+#if defined(__GLIBC__)
+        // The big images were made and freed in the rasteriser threads' malloc arenas and their
+        // textures' makings churned this one; glibc hands back free room inside a heap only when
+        // asked. Asked once per batch of big images, on the rasteriser's thread.
+        rasteriser_.post([]() -> void* {
+            malloc_trim(0);
+            return nullptr;
+        });
+#endif
+    }
 }
 
 void SpriteCache::waitRasterised() {

@@ -33,6 +33,7 @@
 #include "game/frontend/QuitRequest.h"
 #include "game/frontend/SettingsStore.h"
 #include "game/services/AdsManager.h"
+#include "game/services/SavedProgress.h"
 #include "shared/Facts.h"
 
 namespace app {
@@ -94,6 +95,7 @@ bool App::start(std::string& error) {
     if (dir.empty()) return false;
     if (!folderLock_.acquire(dir, error)) return false;
     config.prefsPath = dir + "/progress.db";
+    config.prefsFreshValues = SavedProgress::freshValues();
     config.settingsPath = dir + "/settings.db";
     if (!options_.assetDir.empty()) {
         // Templates named in code resolve against the same folder as the scenes.

@@ -139,7 +139,7 @@ std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& 
     if (config.prefsPath.empty()) {
         e->prefs_ = std::make_unique<MemoryPrefStore>();
     } else {
-        e->prefs_ = std::make_unique<SqlitePrefStore>(config.prefsPath);
+        e->prefs_ = std::make_unique<SqlitePrefStore>(config.prefsPath, config.prefsFreshValues);
     }
     w.setService<PrefStore>(e->prefs_.get());
     if (config.settingsPath.empty()) {

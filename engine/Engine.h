@@ -7,6 +7,7 @@
 // (reads the frame's pointer), physics, scenes (swaps at the end of the frame), audio.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ struct EngineConfig {
     std::string assetRoot;        // empty: the built-in asset folder
     std::string windowIcon;       // asset-relative SVG shown as the window's icon; empty: none
     std::string prefsPath;        // SQLite file of the saved progress; empty: in memory
+    std::map<std::string, int> prefsFreshValues;  // what a newly made progress file holds
     std::string settingsPath;     // SQLite file of the player's settings; empty: in memory
     std::string inputScript;      // input script (headless or in a window); empty: live or no input
     uint64_t seed = 1;

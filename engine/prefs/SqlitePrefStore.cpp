@@ -213,7 +213,10 @@ const char* toString(SqlitePrefStore::OpenResult result) {
     return "unknown";
 }
 
-SqlitePrefStore::SqlitePrefStore(std::string path) : path_(std::move(path)) { open(); }
+SqlitePrefStore::SqlitePrefStore(std::string path, std::map<std::string, int> freshValues)
+    : path_(std::move(path)), freshValues_(std::move(freshValues)) {
+    open();
+}
 
 SqlitePrefStore::~SqlitePrefStore() {
     close();
@@ -269,7 +272,7 @@ void SqlitePrefStore::open() {
             openResult_ = OpenResult::MemoryFallback;
             return;
         }
-        failure = createFresh(problem);
+        failure = createFresh(problem, &freshValues_);
         if (failure != Failure::None) {
             warn("cannot create '" + path_ + "': " + problem +
                  "; preferences last for this session only");
@@ -311,7 +314,7 @@ void SqlitePrefStore::open() {
     }
     values_.clear();
     const std::string unreadable = problem;
-    failure = createFresh(problem);
+    failure = createFresh(problem, &freshValues_);
     if (failure == Failure::None) failure = tryOpen(problem, false);
     if (failure != Failure::None || !db_) {
         close();

@@ -30,7 +30,9 @@ public:
     };
 
     // Opens or creates the store at path. The folder must exist. Never throws for a bad file.
-    explicit SqlitePrefStore(std::string path);
+    // A file made new (none was there, or an unusable one was moved aside) holds freshValues
+    // from the start, written in the transaction that makes it: no extra commit later.
+    explicit SqlitePrefStore(std::string path, std::map<std::string, int> freshValues = {});
     ~SqlitePrefStore() override;
     SqlitePrefStore(const SqlitePrefStore&) = delete;
     SqlitePrefStore& operator=(const SqlitePrefStore&) = delete;
@@ -70,6 +72,7 @@ private:
     void close();
 
     std::string path_;
+    std::map<std::string, int> freshValues_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;

@@ -74,6 +74,12 @@ void SavedProgress::markStartingSkinsOwned() {
     if (!missing.empty() && writable()) store_->setInts(missing);
 }
 
+std::map<std::string, int> SavedProgress::freshValues() {
+    std::map<std::string, int> values;
+    for (const char* name : kOwnedFromStart) values.emplace(name, 1);
+    return values;
+}
+
 void SavedProgress::resetAll() {
     if (writable()) store_->deleteAll();
 }

@@ -10,6 +10,7 @@
 // A world without a preference store reads every key as its default and drops writes (one
 // warning per SavedProgress).
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -73,6 +74,9 @@ public:
     bool ownsSkin(const std::string& ballName) const;
     void setSkinOwned(const std::string& ballName);
     void markStartingSkinsOwned();
+    // What a new progress file is made with (the starting skins, owned), so that a first start
+    // has nothing to write when the menu comes in.
+    static std::map<std::string, int> freshValues();
 
     // Deletes every key.
     void resetAll();

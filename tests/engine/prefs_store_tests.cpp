@@ -164,6 +164,37 @@ TEST(SqlitePrefStore, ValuesAndResetsSurviveReopening) {
     EXPECT_EQ(store.all(), (std::map<std::string, int>{{"selectedBall", 2}}));
 }
 
+TEST(SqlitePrefStore, AFileMadeNewHoldsItsFreshValuesAndAnExistingOneIsLeftAsItIs) {
+    const std::map<std::string, int> fresh = {{"Angel Ball", 1}, {"Normal Ball", 1}};
+    struct Case {
+        const char* before;  // what is at the store's name
+        OpenResult result;
+        std::map<std::string, long long> rows;
+    };
+    const Case cases[] = {
+        {"nothing", OpenResult::Created, {{"Angel Ball", 1}, {"Normal Ball", 1}}},
+        {"a store", OpenResult::Opened, {{"Coin", 3}}},
+        {"garbage", OpenResult::Recovered, {{"Angel Ball", 1}, {"Normal Ball", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        TempDir dir;
+        const std::string path = dir.file("prefs.db");
+        if (std::string(c.before) == "a store") {
+            SqlitePrefStore(path).setInt("Coin", 3);
+        } else if (std::string(c.before) == "garbage") {
+            std::ofstream(path, std::ios::binary) << std::string(4096, '\x5a');
+        }
+        LogCapture log;
+        SqlitePrefStore store(path, fresh);
+        EXPECT_EQ(store.openResult(), c.result);
+        EXPECT_EQ(rawRows(path), c.rows);
+        std::map<std::string, int> read(c.rows.begin(), c.rows.end());
+        EXPECT_EQ(store.all(), read);
+        EXPECT_FALSE(fs::exists(path + "-journal"));
+    }
+}
+
 TEST_P(PrefStoreContract, ValuesWrittenTogetherReadBackLikeSingleWrites) {
     store->setInt("Coin", 5);
     store->setInts({{"Normal Ball", 1}, {"Coin", 6}, {"Devil Ball", 1}});

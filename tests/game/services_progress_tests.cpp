@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 #include <map>
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/prefs/MemoryPrefStore.h"
+#include "engine/prefs/SqlitePrefStore.h"
 #include "game/services/SavedProgress.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -106,6 +109,29 @@ TEST(SavedProgressWrites, StartingSkinsAlreadyOwnedAreNotWrittenAgain) {
     for (const char* skin : SavedProgress::kOwnedFromStart) EXPECT_TRUE(progress.ownsSkin(skin)) << skin;
     progress.markStartingSkinsOwned();
     EXPECT_EQ(store.writes, 1);
+}
+
+TEST(SavedProgressWrites, AFirstStartsProgressFileAlreadyOwnsTheStartingSkins) {
+    // The game makes a new progress file with freshValues(): the menu's first start then finds
+    // the skins owned and commits nothing in the frame it comes in.
+    testsupport::ScratchDir dir;
+    const std::string path = dir.file("progress.db");
+    eng::SqlitePrefStore store(path, SavedProgress::freshValues());
+    ASSERT_EQ(store.openResult(), eng::SqlitePrefStore::OpenResult::Created);
+    // SQLite counts every commit in the file's header (bytes 24-27).
+    auto commits = [&] {
+        std::ifstream in(path, std::ios::binary);
+        unsigned char header[28] = {};
+        in.read(reinterpret_cast<char*>(header), sizeof header);
+        return (header[24] << 24) | (header[25] << 16) | (header[26] << 8) | header[27];
+    };
+    const int before = commits();
+    SavedProgress progress(&store);
+    progress.markStartingSkinsOwned();
+    EXPECT_EQ(commits(), before);
+    for (const char* skin : SavedProgress::kOwnedFromStart) EXPECT_TRUE(progress.ownsSkin(skin)) << skin;
+    progress.setCoins(5);
+    EXPECT_EQ(commits(), before + 1) << "the header's counter does count commits";
 }
 
 TEST_F(SavedProgressTest, ResetDeletesEverythingAndReadsFallBackToDefaults) {

@@ -30,6 +30,7 @@
 
 #include "e2e/game_process.h"
 #include "e2e/progress_file.h"
+#include "game/services/SavedProgress.h"
 #include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -245,7 +246,8 @@ TEST(SaveKill, NoReportedWriteIsLostAndTheFileStaysSound) {
     const int kills = killCount();
     const unsigned seed = 20261223;
     std::mt19937 rng(seed);
-    Values expected;  // what the file holds, as last checked
+    // What the file holds, as last checked; a new one holds the starting skins.
+    Values expected = SavedProgress::freshValues();
     std::set<std::string> keysWritten;
     int clears = 0;
     int killedMidWrite = 0;
@@ -385,7 +387,7 @@ TEST(SaveKill, TwoCopiesOnOneFolderLoseNoReportedWrite) {
     const int rounds = twoCopyRounds();
     const unsigned seed = 20261225;
     std::mt19937 rng(seed);
-    Values expected;
+    Values expected = SavedProgress::freshValues();  // a new file holds the starting skins
     int kills = 0, refusals = 0, writers = 0, killedMidWrite = 0;
     std::set<std::string> keysWritten;
 

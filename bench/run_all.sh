@@ -40,6 +40,10 @@ echo "run_all: $(date -u +%FT%TZ), load $(cut -d' ' -f1-3 /proc/loadavg), $runs 
 # The content: one frame of the level, taken from the game itself.
 "$capture" --scene "$scene" --screen "$screen" --frames 600 --out "$work/content.json" >&2
 
+# The floor keeps a new player's progress in one SQLite file, made new for each run as the
+# game's data folder is; each headless pair also runs the floor without it (the row that says so).
+save="$work/floor_progress.db"
+
 ms_now() { date +%s%N; }
 # A whole process with one presented frame, wall clock from exec to exit (ms).
 wall() {
@@ -66,7 +70,8 @@ startup_pair() {
   [ $((r % 2)) -eq 0 ] && order=(game floor)
   for who in "${order[@]}"; do
     if [ "$who" = floor ]; then
-      SDL_RENDER_DRIVER=opengl at_exec "$floor" --content "$work/content.json" --mode gl --frames 60 --switches 0 \
+      rm -f "$save"
+      SDL_RENDER_DRIVER=opengl at_exec "$floor" --content "$work/content.json" --mode gl --frames 60 --switches 0 --save "$save" \
         --report "$work/floor_start_$r.json" >/dev/null 2>&1
     else
       rm -rf "$work/data" && mkdir "$work/data"
@@ -79,14 +84,17 @@ startup_pair() {
 for r in $(seq 1 "$runs"); do
   echo "run_all: run $r of $runs" >&2
   startup_pair "$r"
-  "$floor" --content "$work/content.json" --mode headless --frames "$frames" --report "$work/floor_headless_$r.json"
+  rm -f "$save"
+  "$floor" --content "$work/content.json" --mode headless --frames "$frames" --save "$save" --report "$work/floor_headless_$r.json"
+  "$floor" --content "$work/content.json" --mode headless --frames "$frames" --report "$work/floor_headless_unsaved_$r.json"
   rm -rf "$work/data" && mkdir "$work/data"
   "$game" --headless --scene "$scene" --frames "$frames" --screen "$screen" --data-dir "$work/data" \
     --report "$work/game_headless_$r.json" >/dev/null 2>&1
   for mode in gl software; do
     drv=opengl; [ "$mode" = software ] && drv=software
     for draw in copy geometry; do
-      "$floor" --content "$work/content.json" --mode "$mode" --draw "$draw" --frames "$wframes" \
+      rm -f "$save"
+      "$floor" --content "$work/content.json" --mode "$mode" --draw "$draw" --frames "$wframes" --save "$save" \
         --report "$work/floor_${mode}_${draw}_$r.json"
     done
     rm -rf "$work/data" && mkdir "$work/data"
@@ -96,7 +104,8 @@ for r in $(seq 1 "$runs"); do
   rm -rf "$work/data" && mkdir "$work/data"
   echo "$(SDL_RENDER_DRIVER=opengl wall "$game" --scene "$scene" --frames 1 --screen "$screen" --data-dir "$work/data")" \
     > "$work/game_wall_$r.txt"
-  echo "$(wall "$floor" --content "$work/content.json" --mode gl --frames 1 --switches 0)" > "$work/floor_wall_$r.txt"
+  rm -f "$save"
+  echo "$(wall "$floor" --content "$work/content.json" --mode gl --frames 1 --switches 0 --save "$save")" > "$work/floor_wall_$r.txt"
   # A scene change in the game: Level 1 played to its win and on to Level 2.
   rm -rf "$work/data" && mkdir "$work/data"
   "$game" --headless --scene 1 --seed 1 --input "$root/tests/data/e2e/level1_die_revive_win.txt" \
@@ -155,7 +164,10 @@ row("exec to first presented frame with its images (gl)", med([full(j) for j in 
     f"floor {med([j['execToFirstFrameMs'] for j in fst]):.1f} (the game's is black)")
 row("process start to exit, one frame (gl)", med(txt("game_wall")), med(txt("floor_wall")), 1.5, "ms", "wall clock around the whole process")
 row("peak resident memory (gl)", med([j["peakResidentKb"] for j in ggl]) / 1024, med([j["peakResidentKb"] for j in fgl]) / 1024, 1.2, "MB")
-row("peak resident memory (headless)", med([j["peakResidentKb"] for j in gh]) / 1024, med([j["peakResidentKb"] for j in fh]) / 1024, 1.2, "MB")
+row("peak resident memory (headless)", med([j["peakResidentKb"] for j in gh]) / 1024, med([j["peakResidentKb"] for j in fh]) / 1024, 1.2, "MB",
+    "the floor saves progress as the game does (one SQLite file)")
+row("peak resident memory (headless), floor saving nothing", med([j["peakResidentKb"] for j in gh]) / 1024,
+    med([j["peakResidentKb"] for j in load("floor_headless_unsaved")]) / 1024, 1.2, "MB", "the floor before it kept progress")
 gs = load("game_switch")
 row("scene switch", med([j["sceneSwitchMs"] for j in gs]), med([j["sceneSwitch"]["medianMs"] for j in fh]), None, "ms",
     "game: Level 1 to Level 2; floor: the world rebuilt from its file")

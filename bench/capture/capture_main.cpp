@@ -3,7 +3,7 @@
 // writes one frame's content as JSON for ds_floor: every texture the frame drew from (the SVG
 // it was rasterised from and its pixel size, or just the size for text and generated
 // textures), every draw call with its vertices, and every simulated body with its shapes and
-// velocity. Each world vertex names the body it moves with, so the floor program can scroll
+// velocity, and the values a new player's progress starts with. Each world vertex names the body it moves with, so the floor program can scroll
 // the same picture with its own physics.
 //
 // The draws are taken where they leave the engine: this program defines the few SDL entry
@@ -40,6 +40,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
+#include "game/services/SavedProgress.h"
 
 namespace {
 
@@ -382,6 +383,8 @@ int main(int argc, char** argv) {
         worldTexture.push_back(!info.svg.empty() && info.svg.rfind("sprites/ui/", 0) != 0);
     }
     j["textures"] = texs;
+    // What a new player's progress file holds, for the floor to save as the game does.
+    j["progress"] = SavedProgress::freshValues();
 
     nlohmann::json bodyJson = nlohmann::json::array();
     for (const BodyOut& b : bodies) {

@@ -16,9 +16,15 @@
 // start-up (main() to the end of the first presented frame), peak resident memory, heap
 // allocations per steady frame and the time to rebuild the world from the file (a scene
 // switch).
+//
+// With --save FILE it also keeps a player's progress as a plain program would: one SQLite file
+// with one table of key/value pairs, opened at start and read whole; a new file gets the
+// values a new player starts with (the content file's "progress", taken from the game) in one
+// transaction. The connection stays open for the run, as for the save at a level's end.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <box2d/box2d.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,6 +64,7 @@ struct Options {
     std::string content;
     std::string assets = DS_ASSET_DIR;
     std::string report;
+    std::string save;
     Mode mode = Mode::Headless;
     DrawStyle draw = DrawStyle::Geometry;
     long frames = 600;
@@ -103,6 +110,7 @@ struct Scene {
     std::vector<TextureDesc> textures;
     std::vector<Batch> batches;
     nlohmann::json bodyJson;
+    std::vector<std::pair<std::string, int>> progress;  // a new player's saved values
     std::unique_ptr<b2World> world;
     std::vector<BodyInfo> bodies;
 };
@@ -173,11 +181,67 @@ bool readContent(const std::string& path, Scene& s) {
             s.batches.push_back(std::move(batch));
         }
         s.bodyJson = j.at("bodies");
+        s.progress.clear();
+        if (j.contains("progress"))
+            for (const auto& [key, value] : j.at("progress").items())
+                s.progress.emplace_back(key, value.get<int>());
     } catch (const nlohmann::json::exception& e) {
         return fail("'" + path + "': " + e.what());
     }
     if (s.width <= 0 || s.height <= 0 || s.ppu <= 0.0f)
         return fail("'" + path + "' has no screen size");
+    return true;
+}
+
+// The saved progress: opened, read whole, and made with the starting values when new.
+struct Save {
+    sqlite3* db = nullptr;
+    std::vector<std::pair<std::string, int>> values;
+    size_t found = 0;  // values the file already held
+    ~Save() { sqlite3_close(db); }
+};
+
+bool openSave(const std::string& path, const Scene& scene, Save& save) {
+    auto failed = [&](const char* what) {
+        return fail("'" + path + "': " + what + ": " + sqlite3_errmsg(save.db));
+    };
+    if (sqlite3_open_v2(path.c_str(), &save.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK)
+        return failed("cannot open");
+    if (sqlite3_exec(save.db,
+                     "CREATE TABLE IF NOT EXISTS progress (key TEXT PRIMARY KEY, value INTEGER "
+                     "NOT NULL)",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed("cannot make the table");
+    sqlite3_stmt* read = nullptr;
+    if (sqlite3_prepare_v2(save.db, "SELECT key, value FROM progress", -1, &read, nullptr) !=
+        SQLITE_OK)
+        return failed("cannot read");
+    int rc;
+    while ((rc = sqlite3_step(read)) == SQLITE_ROW)
+        save.values.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)),
+                                 sqlite3_column_int(read, 1));
+    sqlite3_finalize(read);
+    if (rc != SQLITE_DONE) return failed("cannot read");
+    save.found = save.values.size();
+    if (!save.values.empty() || scene.progress.empty()) return true;
+
+    sqlite3_stmt* put = nullptr;
+    if (sqlite3_exec(save.db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(save.db, "INSERT INTO progress (key, value) VALUES (?, ?)", -1, &put,
+                           nullptr) != SQLITE_OK)
+        return failed("cannot write");
+    for (const auto& [key, value] : scene.progress) {
+        sqlite3_bind_text(put, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(put, 2, value);
+        rc = sqlite3_step(put);
+        sqlite3_reset(put);
+        if (rc != SQLITE_DONE) break;
+    }
+    sqlite3_finalize(put);
+    if (rc != SQLITE_DONE || sqlite3_exec(save.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed("cannot write");
+    save.values = scene.progress;
     return true;
 }
 
@@ -408,6 +472,8 @@ bool parseArgs(int argc, char** argv, Options& o) {
             o.assets = v;
         } else if (a == "--report") {
             o.report = v;
+        } else if (a == "--save") {
+            o.save = v;
         } else if (a == "--mode") {
             if (v == "headless")
                 o.mode = Mode::Headless;
@@ -469,6 +535,8 @@ int main(int argc, char** argv) {
     if (!parseArgs(argc, argv, o)) return 2;
     Scene scene;
     if (!readContent(o.content, scene) || !buildWorld(scene)) return 1;
+    Save save;
+    if (!o.save.empty() && !openSave(o.save, scene, save)) return 1;
 
     Gfx g;
     const bool windowed = o.mode != Mode::Headless;
@@ -581,6 +649,10 @@ int main(int argc, char** argv) {
     r["textures"] = scene.textures.size();
     r["bodies"] = scene.bodies.size();
     r["bodiesMoved"] = moved;
+    if (!o.save.empty()) {
+        r["savedValues"] = save.values.size();
+        r["savedValuesFound"] = save.found;
+    }
     const std::string text = r.dump(2);
     if (!o.report.empty()) {
         std::ofstream out(o.report);

@@ -106,8 +106,10 @@ bool App::start(std::string& error) {
     // The same ball the desktop entry's icon is drawn from.
     config.windowIcon = "sprites/balls/ball_normal.svg";
 
-    // A headless run only logs its sounds: no clip needs its samples decoded.
+    // A headless run plays no sound: no clip needs its samples decoded, and nothing here reads
+    // the log of what would have played.
     eng::AudioClip::setReadAllOnUse(config.headless);
+    config.keepSoundLog = false;
 
     // Every scene the player can reach is read before anything starts (and so before the menu
     // writes a thing), so a broken or missing level stops the start with its file and place,
@@ -149,6 +151,11 @@ bool App::start(std::string& error) {
     if (check && !options_.headless) {
         whileStarting = [&check](eng::Engine& e) { e.askForFirstImages(check->firstRoots()); };
     }
+    // Headless, the check runs whole before the engine starts: a scene's document at its largest
+    // (the menu's) then stands beside nothing but the program, instead of on top of the world,
+    // the physics and the stores (their heap and their libraries' pages), so the run's peak
+    // memory is the level's own. The check needs nothing of the engine.
+    if (check && options_.headless) check->wait();
     engine_ = eng::Engine::create(config, error, whileStarting);
     // Nothing below makes scene objects or loads templates before the check is over.
     const bool checked = !check || check->wait();
@@ -418,6 +425,9 @@ std::string App::reportJson() const {
     j["sceneChanges"] = changes;
     j["firstSceneMs"] = firstSceneMs_;
     j["peakResidentKb"] = procstats::peakResidentKb();
+    // As the report is written: beside the peak, it shows whether the peak was the run's steady
+    // level or something passing (the start-up check).
+    j["residentKb"] = procstats::residentKb();
     if (auto* rs = engine_->renderSystem()) {
         j["drawCalls"] = rs->stats().drawCalls;
     }

@@ -54,18 +54,22 @@ inline double msSinceExec() {
     return (nowSec - startSec) * 1000.0;
 }
 
-// The process's own high-water mark of resident memory (VmHWM). getrusage's ru_maxrss is not
-// it: that figure carries over across exec from a larger parent.
-inline long peakResidentKb() {
+// One "Name: N kB" line of /proc/self/status, read by its sscanf format; -1 if not there.
+inline long statusKb(const char* format) {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     if (!status) return -1;
     char line[256];
     long kb = -1;
     while (std::fgets(line, sizeof line, status)) {
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+        if (std::sscanf(line, format, &kb) == 1) break;
     }
     std::fclose(status);
     return kb;
 }
+// The process's own high-water mark of resident memory (VmHWM). getrusage's ru_maxrss is not
+// it: that figure carries over across exec from a larger parent.
+inline long peakResidentKb() { return statusKb("VmHWM: %ld kB"); }
+// Resident memory now (VmRSS).
+inline long residentKb() { return statusKb("VmRSS: %ld kB"); }
 
 }  // namespace procstats

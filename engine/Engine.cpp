@@ -132,7 +132,7 @@ std::unique_ptr<Engine> Engine::create(const EngineConfig& config, std::string& 
     if (whileStarting) whileStarting(*e);
     if (e->window_ && !config.headless) e->window_->renderer().warmUp();
 
-    e->audio_ = config.headless ? AudioSystem::createRecording() : AudioSystem::createDevice();
+    e->audio_ = config.headless ? AudioSystem::createRecording(config.keepSoundLog) : AudioSystem::createDevice();
     w.addSystem(e->audio_.get());
     w.setService<AudioSystem>(e->audio_.get());
 

@@ -34,6 +34,8 @@ struct Screen;
 struct EngineConfig {
     bool headless = true;         // recording audio, scripted input, in-memory stores unless paths
     bool render = false;          // headless: render offscreen anyway (screenshots, render tests)
+    bool keepSoundLog = true;     // headless: the recording audio keeps a log of its calls (tests
+                                  // read it; 4096 events, 230 kB, for a program that reads none)
     int screenWidth = 540;        // window logical size, or the offscreen / headless screen
     int screenHeight = 960;
     std::string assetRoot;        // empty: the built-in asset folder

@@ -40,8 +40,8 @@ std::unique_ptr<AudioSystem> AudioSystem::createDevice(const std::string& device
     return system;
 }
 
-std::unique_ptr<AudioSystem> AudioSystem::createRecording() {
-    return std::make_unique<AudioSystem>(std::make_unique<RecordingBackend>(true));
+std::unique_ptr<AudioSystem> AudioSystem::createRecording(bool keepLog) {
+    return std::make_unique<AudioSystem>(std::make_unique<RecordingBackend>(keepLog));
 }
 
 std::unique_ptr<AudioVoice> AudioSystem::createVoice(AudioGroup group) {

@@ -26,8 +26,9 @@ public:
     // The sound device (the default one for an empty name) through OpenAL Soft; if it does not
     // open, logs one warning and runs silent.
     static std::unique_ptr<AudioSystem> createDevice(const std::string& deviceName = "");
-    // Headless: a RecordingBackend that logs every call.
-    static std::unique_ptr<AudioSystem> createRecording();
+    // Headless: a RecordingBackend that logs every call (keepLog false: one that keeps no log,
+    // for a run that reads none; each voice's state is still followed).
+    static std::unique_ptr<AudioSystem> createRecording(bool keepLog = true);
 
     AudioBackend& backend() { return *backend_; }
     // The recording backend, if that is what this system runs on (headless runs and tests).

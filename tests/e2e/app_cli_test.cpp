@@ -121,6 +121,25 @@ TEST_F(AppCli, PeakResidentMemoryIsTheProgramsOwnNotItsParents) {
     EXPECT_NE(ballast[4096], 7);  // keeps the ballast alive until the child has run
 }
 
+// A headless run's peak is its level's steady level, not the start-up check: the check reads
+// every scene (the menu's document is the largest thing it holds, about 1.5 MB), so it runs
+// before the engine's world, physics and stores exist. Run after them, the check's high sat
+// 0.7 MB above the level it left behind.
+TEST_F(AppCli, AHeadlessRunsPeakIsItsLevelNotTheStartUpCheck) {
+#ifdef DS_SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed memory in quarantine";
+#else
+    const fs::path report = dir / "r.json";
+    RunResult r = runApp("--headless --scene 5 --frames 120 --data-dir " + dir.string() + " --report " + report.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto j = readJson(report);
+    const long peak = j["peakResidentKb"].get<long>();
+    const long now = j["residentKb"].get<long>();
+    ASSERT_GT(now, 1000);
+    EXPECT_LT(peak - now, 300) << "peak " << peak << " kB, resident at the end " << now << " kB";
+#endif
+}
+
 // A launcher may hand over its exec time (DS_EXEC_BOOTTIME_NS); one that is not this process's
 // own (inherited from long before its start, or in the future) is ignored, and the start time
 // in /proc counts instead: a run of a second or so, not the machine's uptime.

@@ -213,8 +213,23 @@ const char* toString(SqlitePrefStore::OpenResult result) {
     return "unknown";
 }
 
+namespace {
+// Our files hold a few pages each. SQLite's page cache otherwise starts every connection with a
+// block of 20 pages (87 KB, all of it written at once): made one page at a time as used, two
+// stores keep a tenth of that. A setting of the library, so it counts only if it comes before
+// SQLite's first use in the process; later it is refused, and nothing else changes.
+void setUpLibraryOnce() {
+    static const bool done = [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+        return true;
+    }();
+    (void)done;
+}
+}  // namespace
+
 SqlitePrefStore::SqlitePrefStore(std::string path, std::map<std::string, int> freshValues)
     : path_(std::move(path)), freshValues_(std::move(freshValues)) {
+    setUpLibraryOnce();
     open();
 }
 
@@ -479,9 +494,10 @@ SqlitePrefStore::Failure SqlitePrefStore::checkAndPrepare(std::string& problem) 
     };
 
     // Reading anything fails with "not a database" for a foreign file; the check then proves
-    // every page and index consistent.
+    // every page and index consistent. Only the file itself: the check of every database would
+    // also open the connection's temporary one, which then keeps its page cache for good.
     std::string verdict;
-    int rc = queryText(db_, "PRAGMA integrity_check", verdict);
+    int rc = queryText(db_, "PRAGMA main.integrity_check", verdict);
     if (rc != SQLITE_OK) {
         return fail(rc);
     }

@@ -8,6 +8,7 @@
 namespace eng {
 
 using Json = nlohmann::json;
+using JsonSax = nlohmann::json_sax<Json>;
 
 inline const Json& json(SceneValue v) { return *static_cast<const Json*>(v.raw()); }
 

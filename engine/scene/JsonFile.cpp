@@ -255,6 +255,30 @@ bool JsonFile::read(const std::string& path, const std::string& label, Json& out
     return parsed;
 }
 
+bool JsonFile::readEvents(const std::string& path, JsonSax& sax) {
+    std::string error;
+    if (!plainFileProblem(path).empty()) return false;
+    const int fd = openPlainFile(path, error);
+    if (fd < 0) return false;
+    FileText text(fd, path);
+    try {
+        if (!Json::sax_parse(TextIterator(&text), TextIterator(), &sax)) return false;
+    } catch (const Json::exception&) {
+        return false;
+    }
+    while (text.more()) {
+    }
+    return text.error().empty();
+}
+
+bool JsonFile::parseEvents(std::string_view text, JsonSax& sax) {
+    try {
+        return Json::sax_parse(text.begin(), text.end(), &sax);
+    } catch (const Json::exception&) {
+        return false;
+    }
+}
+
 bool JsonFile::parse(std::string_view text, const std::string& label, Json& out, std::string& error) {
     return parseWith([text](Json& doc) { doc = Json::parse(text.begin(), text.end()); }, label, out, error);
 }

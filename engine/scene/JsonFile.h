@@ -17,6 +17,11 @@ public:
     static constexpr size_t kMaxTextBytes = size_t{256} << 20;
     static bool read(const std::string& path, const std::string& label, Json& out, std::string& error);
     static bool parse(std::string_view text, const std::string& label, Json& out, std::string& error);
+    // The same texts as parse events, handed to sax as they are read, with no document made.
+    // True if the text was read to its end and every event handler returned true; nothing is
+    // said about why not (read or parse the file again for the message).
+    static bool readEvents(const std::string& path, JsonSax& sax);
+    static bool parseEvents(std::string_view text, JsonSax& sax);
     // The file's full path for an asset-relative one (absolute paths stay as they are).
     static std::string resolve(const std::string& path, const std::string& assetRoot);
     // "assets/scenes/menu.json" for a file under the asset root (named after the root's

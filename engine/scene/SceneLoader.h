@@ -34,7 +34,11 @@ public:
     // parse() reads first unless this was called.
     void readDocument();
 
-    // Everything at once. Nothing is logged: the caller reports error().
+    // Everything at once. Nothing is logged: the caller reports error(). Unless the document was
+    // read already, each object is built as soon as its part of the file has been read (its
+    // children after it), and that part let go: the whole document never stands at once. A
+    // file that does not load, or whose objects name their children before other keys, is read
+    // again whole, in steps, so its message (and the objects built) are those of the steps.
     bool loadAll();
 
     // In steps: parse() first, then buildSome() until done(). The last buildSome() also
@@ -63,11 +67,14 @@ private:
         SceneObject* parent;
         std::vector<std::string> path;
     };
+    class Stream;
+    bool loadStreamed();
     bool fail();
     bool resolve();
 
     std::string path_;
     std::string label_;
+    std::string assetRoot_;
     std::optional<std::string> text_;
     LoadContext ctx_;
     Json doc_;

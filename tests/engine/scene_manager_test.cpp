@@ -441,4 +441,82 @@ TEST(SceneCheckTest, ABuiltSceneKeepsNoneOfItsDocument) {
 #endif
 }
 
+// Loaded whole from its file or text, a scene is built as it is read: as its first object is
+// made, the loader holds a small part of the document the file makes (the menu's is 1.5 MB).
+// Objects that name their children before their other keys, which that order cannot follow,
+// and files that do not load are read again in steps: the same objects, the same message.
+TEST(SceneCheckTest, ASceneLoadedWholeIsBuiltAsItIsRead) {
+#if defined(__GLIBC__)
+    // Big enough that the file's 64 kB read buffer is small beside it.
+    std::string text = R"({"name": "Big", "objects": [)";
+    for (int i = 0; i < 2000; ++i) {
+        text += std::string(i ? "," : "") + R"({"name": "Row )" + std::to_string(i) + R"(", "components": [)" +
+                (i ? "" : R"({"type": "SceneHeapMark"})") + R"(], "children": [{"name": "Left cell"}, {"name": "Right"}]})";
+    }
+    text += "]}";
+    const auto inUse = [] { return mallinfo2().uordblks; };
+    size_t document = inUse();
+    {
+        const nlohmann::json whole = nlohmann::json::parse(text);
+        document = inUse() - document;
+    }
+    if (document == 0) GTEST_SKIP() << "this allocator (a sanitizer's) keeps no books that mallinfo2 reads";
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "from its file" : "from its text");
+        const testsupport::ScratchDir dir("ds_streamed");
+        std::ofstream(dir.path() / "big.json") << text;
+        eng::SceneLoader loader(fromFile ? (dir.path() / "big.json").string() : "scenes/big.json", kRoot);
+        if (!fromFile) loader.setText(text);
+        scenetest::heapAtFirstMark() = 0;
+        const size_t before = inUse();
+        ASSERT_TRUE(loader.loadAll()) << loader.error();
+        ASSERT_GT(scenetest::heapAtFirstMark(), before);
+        EXPECT_LT(scenetest::heapAtFirstMark() - before, document / 10) << "document " << document << " bytes";
+        std::vector<std::unique_ptr<eng::SceneObject>> roots = loader.takeRoots();
+        ASSERT_EQ(roots.size(), 2000u);
+        EXPECT_EQ(roots[1999]->name, "Row 1999");
+        EXPECT_EQ(roots[1999]->childCount(), 2u);
+    }
+
+    struct Case {
+        const char* text;
+        const char* expected;  // the built tree, or the message
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"children": [{"name": "B", "children": [{"name": "C"}]}], "name": "A", "layer": 3}]})",
+         "A(B(C))"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B"}]}, {"name": "D"}], "name": 5})",
+         "name: expected a string"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B"}]}, {"name": "D", "layer": 40}]})",
+         "objects[1].layer: a layer is 0 to 31"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "layer": "x"}]}, {"name": "D"]})",
+         "line 1, column"},
+        {R"({"objects": [{"name": "A"}], "extra": 1})",
+         "extra: unknown key for a scene"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        eng::SceneLoader loader("scenes/case.json", kRoot);
+        loader.setText(c.text);
+        if (!loader.loadAll()) {
+            EXPECT_NE(loader.error().find(std::string("case.json: ") + c.expected), std::string::npos) << loader.error();
+            continue;
+        }
+        std::function<std::string(const eng::SceneObject&)> tree = [&](const eng::SceneObject& o) {
+            std::string s = o.name;
+            if (o.childCount() == 0) return s;
+            s += "(";
+            for (size_t i = 0; i < o.childCount(); ++i) s += (i ? "," : "") + tree(*o.child(i));
+            return s + ")";
+        };
+        std::vector<std::unique_ptr<eng::SceneObject>> roots = loader.takeRoots();
+        ASSERT_EQ(roots.size(), 1u);
+        EXPECT_EQ(tree(*roots[0]), c.expected);
+        EXPECT_EQ(roots[0]->layer, 3);
+    }
+#else
+    GTEST_SKIP() << "counts the C library's heap";
+#endif
+}
+
 }  // namespace

@@ -1,5 +1,9 @@
 #include "scene_test_types.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/Routine.h"
 #include "engine/scene/FieldCodec.h"
 
@@ -25,6 +29,17 @@ eng::Routine tick() {
 }  // namespace
 
 void SceneTicker::onSceneStart() { startRoutine(tick()); }
+
+size_t& heapAtFirstMark() {
+    static size_t bytes = 0;
+    return bytes;
+}
+
+SceneHeapMark::SceneHeapMark() {
+#if defined(__GLIBC__)
+    if (heapAtFirstMark() == 0) heapAtFirstMark() = mallinfo2().uordblks;
+#endif
+}
 
 ENG_REGISTER_ENUM(Mood, {{"Calm", 0}, {"Happy", 1}, {"Angry", 2}});
 
@@ -61,5 +76,6 @@ ENG_REGISTER_COMPONENT(SceneProbe, [](auto& t) {
 
 ENG_REGISTER_COMPONENT(SceneLog, [](auto&) {});
 ENG_REGISTER_COMPONENT(SceneTicker, [](auto&) {});
+ENG_REGISTER_COMPONENT(SceneHeapMark, [](auto&) {});
 
 }  // namespace scenetest

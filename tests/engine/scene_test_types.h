@@ -16,6 +16,9 @@ namespace scenetest {
 std::vector<std::string>& events();
 // Frames counted by the routines of SceneTicker components.
 int& tickerSteps();
+// The C library's heap in use (mallinfo2) when the first SceneHeapMark was made since the
+// last reset to 0; 0 where the library keeps no such count.
+size_t& heapAtFirstMark();
 
 enum class Mood { Calm, Happy, Angry };
 
@@ -59,6 +62,13 @@ public:
     void onSceneStart() override { events().push_back(sceneObject().name + ":start"); }
     void onFrame() override { events().push_back(sceneObject().name + ":frame"); }
     void onDestroy() override { events().push_back(sceneObject().name + ":destroy"); }
+};
+
+// Notes how much heap was in use as it was made (heapAtFirstMark), to see what a loader holds
+// while it builds.
+class SceneHeapMark : public eng::Component {
+public:
+    SceneHeapMark();
 };
 
 // Starts a routine that counts every frame until it is ended.

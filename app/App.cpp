@@ -428,6 +428,9 @@ std::string App::reportJson() const {
     // As the report is written: beside the peak, it shows whether the peak was the run's steady
     // level or something passing (the start-up check).
     j["residentKb"] = procstats::residentKb();
+    const procstats::CodeResidency code = procstats::codeResidency();
+    j["codeResidentKb"] = code.residentKb;
+    j["codeMappedKb"] = code.mappedKb;
     if (auto* rs = engine_->renderSystem()) {
         j["drawCalls"] = rs->stats().drawCalls;
     }

@@ -72,4 +72,42 @@ inline long peakResidentKb() { return statusKb("VmHWM: %ld kB"); }
 // Resident memory now (VmRSS).
 inline long residentKb() { return statusKb("VmRSS: %ld kB"); }
 
+// The program's own code: how much of its executable mappings (its file's text) is resident,
+// and how much is mapped, in kB, from /proc/self/smaps; {-1, -1} where unreadable. Code is
+// mapped from the file in pieces as it first runs, so the first figure says how much of the
+// program a run has touched.
+struct CodeResidency {
+    long residentKb = -1;
+    long mappedKb = -1;
+};
+inline CodeResidency codeResidency() {
+    CodeResidency r;
+    char exe[4096];
+    const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (len <= 0) return r;
+    exe[len] = '\0';
+    std::FILE* smaps = std::fopen("/proc/self/smaps", "r");
+    if (!smaps) return r;
+    char line[4352];
+    bool ours = false;
+    long resident = 0, mapped = 0;
+    while (std::fgets(line, sizeof line, smaps)) {
+        unsigned long lo = 0, hi = 0;
+        char perms[8] = {};
+        int pathAt = 0;
+        if (std::sscanf(line, "%lx-%lx %7s %*s %*s %*s %n", &lo, &hi, perms, &pathAt) == 3 && pathAt > 0) {
+            char* path = line + pathAt;
+            path[std::strcspn(path, "\n")] = '\0';
+            ours = perms[2] == 'x' && std::strcmp(path, exe) == 0;
+            if (ours) mapped += long((hi - lo) / 1024);
+            continue;
+        }
+        long kb = 0;
+        if (ours && std::sscanf(line, "Rss: %ld kB", &kb) == 1) resident += kb;
+    }
+    std::fclose(smaps);
+    if (mapped > 0) r = {resident, mapped};
+    return r;
+}
+
 }  // namespace procstats

@@ -140,6 +140,31 @@ TEST_F(AppCli, AHeadlessRunsPeakIsItsLevelNotTheStartUpCheck) {
 #endif
 }
 
+// The program's functions lie in the order runs call them (app/dropshaft.order), and code is
+// mapped from the file 64 KB at a time as it first runs: a headless run of the menu or a level
+// keeps about half of the program's code resident, not all of it as when its functions lay
+// scattered. Fails when the order is no longer applied (the link lost it), or when much of what
+// a headless run calls is no longer in it: rerun scripts/code-order then.
+TEST_F(AppCli, AHeadlessRunKeepsOnlyThePartOfTheCodeItRuns) {
+#if !defined(DS_CODE_ORDERED) || defined(DS_SANITIZED_BUILD)
+    GTEST_SKIP() << "the program is not linked in its code order here (cmake/CodeLayout.cmake)";
+#endif
+    for (const char* scene : {"0", "5"}) {
+        const fs::path data = dir / scene;
+        fs::create_directories(data);
+        const fs::path report = data / "r.json";
+        RunResult r = runApp(std::string("--headless --scene ") + scene + " --frames 600 --screen 1080x1920 --data-dir " +
+                             data.string() + " --report " + report.string());
+        ASSERT_EQ(r.code, 0) << r.output;
+        const auto j = readJson(report);
+        const long resident = j["codeResidentKb"].get<long>(), mapped = j["codeMappedKb"].get<long>();
+        EXPECT_GT(mapped, 500) << "scene " << scene;
+        EXPECT_GT(resident, 100) << "scene " << scene;
+        EXPECT_LT(resident, mapped * 3 / 4) << "scene " << scene << ": " << resident << " of " << mapped
+                                            << " kB of code resident";
+    }
+}
+
 // A launcher may hand over its exec time (DS_EXEC_BOOTTIME_NS); one that is not this process's
 // own (inherited from long before its start, or in the future) is ignored, and the start time
 // in /proc counts instead: a run of a second or so, not the machine's uptime.

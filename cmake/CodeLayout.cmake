@@ -1,0 +1,43 @@
+# Where the program's own code sits in its file. Code pages are mapped from the file 64 KB at a
+# time on first use, so code that runs scattered among code that does not costs memory. Native
+# builds put every function in its own section and link with lld, and dropshaft is linked in
+# the order of app/dropshaft.order: what a headless run calls, first called first, then what a
+# window adds, then the rest. scripts/code-order rewrites that file. A stale order only costs
+# memory: a name the program no longer has is skipped without a word, and a function the order
+# does not know goes after the ordered ones.
+#
+# -DDS_RECORD_CODE_ORDER=ON builds the programs that record the order (scripts/code-order
+# configures that build itself): every function calls the recorder (tools/codeorder) on entry.
+option(DS_RECORD_CODE_ORDER "Build programs that record which of their functions run (scripts/code-order)" OFF)
+set(DS_CODE_ORDER_FILE "${CMAKE_SOURCE_DIR}/app/dropshaft.order")
+
+#
+# The sanitizer builds keep the plain layout: clang 14 cannot emit its function checks
+# (-fsanitize=function) for coroutines in sections of their own, and their layout is no one's
+# memory figure.
+add_library(ds_code_layout INTERFACE)
+set(DS_CODE_ORDERED OFF)
+if(NOT EMSCRIPTEN AND NOT DS_SANITIZE)
+  find_program(DS_LLD NAMES ld.lld)
+  if(DS_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(ds_code_layout INTERFACE -ffunction-sections)
+    target_link_options(ds_code_layout INTERFACE -fuse-ld=lld)
+    set(DS_CODE_ORDERED ON)
+  else()
+    message(WARNING "ld.lld not found (scripts/setup installs lld): the program is linked without its code order and maps more of its code")
+  endif()
+  if(DS_RECORD_CODE_ORDER)
+    add_library(ds_code_recorder STATIC ${CMAKE_SOURCE_DIR}/tools/codeorder/recorder.c)
+    target_compile_options(ds_code_layout INTERFACE -finstrument-functions-after-inlining)
+    target_link_libraries(ds_code_layout INTERFACE ds_code_recorder)
+  endif()
+endif()
+
+# The order for one program (dropshaft).
+function(ds_order_code target)
+  if(DS_CODE_ORDERED AND NOT DS_RECORD_CODE_ORDER)
+    target_link_options(${target} PRIVATE "LINKER:--symbol-ordering-file=${DS_CODE_ORDER_FILE}"
+                                          "LINKER:--no-warn-symbol-ordering")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${DS_CODE_ORDER_FILE}")
+  endif()
+endfunction()

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -59,6 +60,57 @@ stb_vorbis* openOgg(const std::string& path, const std::string* bytes) {
     if (!bytes) return stb_vorbis_open_filename(path.c_str(), &openError, nullptr);
     return stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes->data()), int(bytes->size()),
                                   &openError, nullptr);
+}
+
+// The format and length of an Ogg Vorbis file read from its pages alone: the identification
+// header, which is the whole first page, and the granule position of the last page (the one
+// flagged last, else the last whole page). The same checks and figures as opening a decoder on
+// it and asking for its length, without building the decoder's code books and tables: for a
+// run that never decodes (every clip read on use), whose setup would be thrown away at once.
+struct OggFacts {
+    int channels = 0;
+    unsigned rate = 0;
+    unsigned frames = 0;
+};
+
+uint32_t le32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+bool readOggFacts(const std::string& file, OggFacts& facts) {
+    const auto* b = reinterpret_cast<const unsigned char*>(file.data());
+    const size_t size = file.size();
+    constexpr unsigned char kFirst = 2, kLast = 4, kContinued = 1;
+    // The first page: one segment of 30 bytes, the identification packet.
+    if (size < 28 + 30 || std::memcmp(b, "OggS", 4) != 0 || b[4] != 0) return false;
+    if ((b[5] & (kFirst | kLast | kContinued)) != kFirst || b[26] != 1 || b[27] != 30) return false;
+    const unsigned char* id = b + 28;
+    if (id[0] != 1 || std::memcmp(id + 1, "vorbis", 6) != 0 || le32(id + 7) != 0) return false;
+    const int small = id[28] & 15, large = id[28] >> 4;
+    if (id[11] == 0 || id[11] > 16 || le32(id + 12) == 0 || small < 6 || small > 13 || large < 6 || large > 13 || small > large ||
+        (id[29] & 1) == 0) {
+        return false;
+    }
+    facts.channels = id[11];
+    facts.rate = le32(id + 12);
+    // The pages one after another, to the last whole one.
+    size_t at = 0;
+    uint64_t granule = 0;
+    bool found = false;
+    while (at + 27 <= size && std::memcmp(b + at, "OggS", 4) == 0 && b[at + 4] == 0) {
+        const size_t segments = b[at + 26];
+        if (at + 27 + segments > size) break;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += b[at + 27 + i];
+        const size_t end = at + 27 + segments + body;
+        if (end > size) break;
+        granule = uint64_t(le32(b + at + 6)) | uint64_t(le32(b + at + 10)) << 32;
+        found = true;
+        const bool last = (b[at + 5] & kLast) != 0;
+        at = end;
+        if (last) break;
+    }
+    if (!found || granule == ~uint64_t(0)) return false;
+    facts.frames = granule >> 32 ? 0xfffffffeu : unsigned(granule);
+    return true;
 }
 
 // bytes: the file already read (see readOggBytes), or null to read it from path.
@@ -234,14 +286,32 @@ std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::string& path, const std
                                               std::string& error) {
     // The headers give the format and, from the last page, the exact length.
     std::string bytes;
-    stb_vorbis* v = readOggBytes(path, bytes) ? openOgg(path, &bytes) : nullptr;
-    if (!v) {
+    stb_vorbis_info info{};
+    unsigned frames = 0;
+    if (!readOggBytes(path, bytes)) {
         error = path + ": not a readable Ogg Vorbis file";
         return nullptr;
     }
-    const stb_vorbis_info info = stb_vorbis_get_info(v);
-    const unsigned frames = stb_vorbis_stream_length_in_samples(v);
-    stb_vorbis_close(v);
+    if (gReadAllOnUse.load()) {
+        // Decoded on use, if ever: the pages say as much as a decoder would.
+        OggFacts facts;
+        if (!readOggFacts(bytes, facts)) {
+            error = path + ": not a readable Ogg Vorbis file";
+            return nullptr;
+        }
+        info.channels = facts.channels;
+        info.sample_rate = facts.rate;
+        frames = facts.frames;
+    } else {
+        stb_vorbis* v = openOgg(path, &bytes);
+        if (!v) {
+            error = path + ": not a readable Ogg Vorbis file";
+            return nullptr;
+        }
+        info = stb_vorbis_get_info(v);
+        frames = stb_vorbis_stream_length_in_samples(v);
+        stb_vorbis_close(v);
+    }
     if (info.channels != 1 && info.channels != 2) {
         error = path + ": unsupported channel count " + std::to_string(info.channels) +
                 " (mono or stereo only)";

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -144,6 +145,57 @@ TEST(AudioClipReadOnUse, LongOggClipsDecodeOnFirstUseOrInTheBackground) {
     writeBytes(broken, std::vector<uint8_t>(4096, uint8_t{'O'}));
     EXPECT_EQ(AudioClip::load(broken, "broken", error), nullptr);
     EXPECT_NE(error.find("not a readable Ogg Vorbis file"), std::string::npos) << error;
+}
+
+// A run that reads every clip on use takes an Ogg file's format and length from its pages, with
+// no decoder set up: the same clip as a decoder makes of it, shipped or damaged, and the same
+// refusal of what a decoder refuses.
+TEST(AudioClipReadOnUse, AnOggClipReadOnUseIsTheOneADecoderMakes) {
+    const testsupport::ScratchDir dir("ds_clip");
+    const std::string audio = std::string(DS_GENERATED_DIR) + "/audio/";
+    std::ifstream in(audio + "Bounce.ogg", std::ios::binary);
+    const std::vector<uint8_t> bounce{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(bounce.size(), 4096u);
+    auto changed = [&](size_t at, uint8_t value) {
+        std::vector<uint8_t> b = bounce;
+        b[at] = value;
+        return b;
+    };
+    struct Case {
+        std::string what;
+        std::vector<uint8_t> bytes;  // empty: the shipped file of that name
+    };
+    std::vector<Case> cases;
+    for (const char* clip : {"Bounce", "Coin Collect", "Win Sound", "Theme", "Main Menu"}) cases.push_back({clip, {}});
+    cases.push_back({"cut in the middle", std::vector<uint8_t>(bounce.begin(), bounce.begin() + bounce.size() / 2)});
+    cases.push_back({"only its first page", std::vector<uint8_t>(bounce.begin(), bounce.begin() + 58)});
+    cases.push_back({"not Ogg at all", std::vector<uint8_t>(4096, uint8_t{'O'})});
+    cases.push_back({"three channels", changed(28 + 11, 3)});
+    cases.push_back({"a block size out of range", changed(28 + 28, 0x55)});
+    cases.push_back({"no framing bit", changed(28 + 29, 0)});
+    cases.push_back({"a later Vorbis version", changed(28 + 7, 1)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = audio + c.what + ".ogg";
+        if (!c.bytes.empty()) {
+            path = dir.file(c.what + ".ogg");
+            writeBytes(path, c.bytes);
+        }
+        std::string decoderError, pagesError;
+        AudioClip::setReadAllOnUse(false);
+        auto decoded = AudioClip::load(path, "clip", decoderError);
+        AudioClip::setReadAllOnUse(true);
+        auto onUse = AudioClip::load(path, "clip", pagesError);
+        AudioClip::setReadAllOnUse(false);
+        ASSERT_EQ(bool(onUse), bool(decoded)) << decoderError << " / " << pagesError;
+        EXPECT_EQ(pagesError, decoderError);
+        if (!decoded) continue;
+        EXPECT_FALSE(onUse->samplesLoaded());
+        EXPECT_EQ(onUse->channels(), decoded->channels());
+        EXPECT_EQ(onUse->sampleRate(), decoded->sampleRate());
+        EXPECT_EQ(onUse->frameCount(), decoded->frameCount());
+        EXPECT_EQ(onUse->samples(), decoded->samples());
+    }
 }
 
 TEST(AudioClipReadOnUse, AFileGoneOrChangedBeforeFirstUsePlaysSilent) {

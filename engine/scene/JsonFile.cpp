@@ -225,6 +225,43 @@ bool parseWith(Parse&& parse, const std::string& label, Json& out, std::string& 
     }
 }
 
+// The library's JSON parser on [first, last), handing its events to sax. (Json::sax_parse would
+// also bring in the library's readers of binary formats for this input, unused here.)
+template <class Iterator>
+bool parseEventsOf(Iterator first, Iterator last, JsonSax* sax) {
+    auto input = nlohmann::detail::input_adapter(std::move(first), std::move(last));
+    return nlohmann::detail::parser<Json, decltype(input)>(std::move(input), nullptr, true, false).sax_parse(sax, true);
+}
+
+// A document made from parse events. A file is read as events whether a document is made of it
+// (templates, the build list) or a scene is built from them as they come (SceneLoader): one
+// copy of the parser, whose code is then the only one of the two in memory.
+class DocumentEvents : public JsonSax {
+public:
+    explicit DocumentEvents(Json& out) : dom_(out, false) {}
+    bool null() override { return dom_.null(); }
+    bool boolean(bool v) override { return dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) override { return dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) override { return dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) override { return dom_.number_float(v, s); }
+    bool string(Json::string_t& v) override { return dom_.string(v); }
+    bool binary(Json::binary_t& v) override { return dom_.binary(v); }
+    bool start_object(std::size_t n) override { return dom_.start_object(n); }
+    bool key(Json::string_t& k) override { return dom_.key(k); }
+    bool end_object() override { return dom_.end_object(); }
+    bool start_array(std::size_t n) override { return dom_.start_array(n); }
+    bool end_array() override { return dom_.end_array(); }
+    // The exception the library would have thrown: thrown here, so that parseWith words it.
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        if (const auto* p = dynamic_cast<const Json::parse_error*>(&e)) throw *p;
+        if (const auto* o = dynamic_cast<const Json::out_of_range*>(&e)) throw *o;
+        throw Json::other_error::create(500, e.what(), nullptr);
+    }
+
+private:
+    nlohmann::detail::json_sax_dom_parser<Json> dom_;
+};
+
 }  // namespace
 
 bool JsonFile::read(const std::string& path, const std::string& label, Json& out, std::string& error) {
@@ -241,8 +278,17 @@ bool JsonFile::read(const std::string& path, const std::string& label, Json& out
         return false;
     }
     FileText text(fd, path);
-    const bool parsed = parseWith([&text](Json& doc) { doc = Json::parse(TextIterator(&text), TextIterator()); },
-                                  label, out, error);
+    const bool parsed = parseWith(
+        [&text](Json& doc) {
+            Json made;
+            DocumentEvents events(made);
+            JsonSax* sax = &events;
+            if (!parseEventsOf(TextIterator(&text), TextIterator(), sax)) {
+                throw Json::other_error::create(501, "the parser stopped without a reason", nullptr);
+            }
+            doc = std::move(made);
+        },
+        label, out, error);
     // A fault in the file or its archive is the one to report, even where the text that did come
     // parsed, or stopped the parser first: read to the end to see.
     while (text.more()) {
@@ -262,7 +308,7 @@ bool JsonFile::readEvents(const std::string& path, JsonSax& sax) {
     if (fd < 0) return false;
     FileText text(fd, path);
     try {
-        if (!Json::sax_parse(TextIterator(&text), TextIterator(), &sax)) return false;
+        if (!parseEventsOf(TextIterator(&text), TextIterator(), &sax)) return false;
     } catch (const Json::exception&) {
         return false;
     }
@@ -273,7 +319,7 @@ bool JsonFile::readEvents(const std::string& path, JsonSax& sax) {
 
 bool JsonFile::parseEvents(std::string_view text, JsonSax& sax) {
     try {
-        return Json::sax_parse(text.begin(), text.end(), &sax);
+        return parseEventsOf(text.begin(), text.end(), &sax);
     } catch (const Json::exception&) {
         return false;
     }

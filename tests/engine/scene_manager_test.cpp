@@ -493,26 +493,32 @@ TEST(SceneCheckTest, ASceneLoadedWholeIsBuiltAsItIsRead) {
          "line 1, column"},
         {R"({"objects": [{"name": "A"}], "extra": 1})",
          "extra: unknown key for a scene"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B"}]}, {"name": "D", "position": [1e400, 0]}]})",
+         "$: number overflow parsing '1e400'"},
     };
+    const testsupport::ScratchDir dir("ds_streamed_cases");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        eng::SceneLoader loader("scenes/case.json", kRoot);
-        loader.setText(c.text);
-        if (!loader.loadAll()) {
-            EXPECT_NE(loader.error().find(std::string("case.json: ") + c.expected), std::string::npos) << loader.error();
-            continue;
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.text) + (fromFile ? " (from its file)" : " (from its text)"));
+            std::ofstream(dir.path() / "case.json") << c.text;
+            eng::SceneLoader loader(fromFile ? (dir.path() / "case.json").string() : "scenes/case.json", kRoot);
+            if (!fromFile) loader.setText(c.text);
+            if (!loader.loadAll()) {
+                EXPECT_NE(loader.error().find(std::string("case.json: ") + c.expected), std::string::npos) << loader.error();
+                continue;
+            }
+            std::function<std::string(const eng::SceneObject&)> tree = [&](const eng::SceneObject& o) {
+                std::string s = o.name;
+                if (o.childCount() == 0) return s;
+                s += "(";
+                for (size_t i = 0; i < o.childCount(); ++i) s += (i ? "," : "") + tree(*o.child(i));
+                return s + ")";
+            };
+            std::vector<std::unique_ptr<eng::SceneObject>> roots = loader.takeRoots();
+            ASSERT_EQ(roots.size(), 1u);
+            EXPECT_EQ(tree(*roots[0]), c.expected);
+            EXPECT_EQ(roots[0]->layer, 3);
         }
-        std::function<std::string(const eng::SceneObject&)> tree = [&](const eng::SceneObject& o) {
-            std::string s = o.name;
-            if (o.childCount() == 0) return s;
-            s += "(";
-            for (size_t i = 0; i < o.childCount(); ++i) s += (i ? "," : "") + tree(*o.child(i));
-            return s + ")";
-        };
-        std::vector<std::unique_ptr<eng::SceneObject>> roots = loader.takeRoots();
-        ASSERT_EQ(roots.size(), 1u);
-        EXPECT_EQ(tree(*roots[0]), c.expected);
-        EXPECT_EQ(roots[0]->layer, 3);
     }
 #else
     GTEST_SKIP() << "counts the C library's heap";

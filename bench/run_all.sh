@@ -21,9 +21,10 @@ out="${OUT:-$build/bench/run_all.md}"
 
 game="$build/app/dropshaft"
 floor="$build/bench/floor/ds_floor"
+bare_floor="$build/bench/floor/ds_floor_bare"
 capture="$build/bench/ds_capture"
 dsbench="$build/bench/ds_bench"
-for p in "$game" "$floor" "$capture" "$dsbench"; do
+for p in "$game" "$floor" "$bare_floor" "$capture" "$dsbench"; do
   [ -x "$p" ] || { echo "run_all: $p is missing; build it first (cmake --build $build)" >&2; exit 1; }
 done
 
@@ -41,7 +42,8 @@ echo "run_all: $(date -u +%FT%TZ), load $(cut -d' ' -f1-3 /proc/loadavg), $runs 
 "$capture" --scene "$scene" --screen "$screen" --frames 600 --out "$work/content.json" >&2
 
 # The floor keeps a new player's progress in one SQLite file, made new for each run as the
-# game's data folder is; each headless pair also runs the floor without it (the row that says so).
+# game's data folder is; each round also runs the floor built without SQLite headless (the row
+# that says so).
 save="$work/floor_progress.db"
 
 ms_now() { date +%s%N; }
@@ -86,7 +88,7 @@ for r in $(seq 1 "$runs"); do
   startup_pair "$r"
   rm -f "$save"
   "$floor" --content "$work/content.json" --mode headless --frames "$frames" --save "$save" --report "$work/floor_headless_$r.json"
-  "$floor" --content "$work/content.json" --mode headless --frames "$frames" --report "$work/floor_headless_unsaved_$r.json"
+  "$bare_floor" --content "$work/content.json" --mode headless --frames "$frames" --report "$work/floor_headless_unsaved_$r.json"
   rm -rf "$work/data" && mkdir "$work/data"
   "$game" --headless --scene "$scene" --frames "$frames" --screen "$screen" --data-dir "$work/data" \
     --report "$work/game_headless_$r.json" >/dev/null 2>&1
@@ -167,7 +169,7 @@ row("peak resident memory (gl)", med([j["peakResidentKb"] for j in ggl]) / 1024,
 row("peak resident memory (headless)", med([j["peakResidentKb"] for j in gh]) / 1024, med([j["peakResidentKb"] for j in fh]) / 1024, 1.2, "MB",
     "the floor saves progress as the game does (one SQLite file)")
 row("peak resident memory (headless), floor saving nothing", med([j["peakResidentKb"] for j in gh]) / 1024,
-    med([j["peakResidentKb"] for j in load("floor_headless_unsaved")]) / 1024, 1.2, "MB", "the floor before it kept progress")
+    med([j["peakResidentKb"] for j in load("floor_headless_unsaved")]) / 1024, 1.2, "MB", "ds_floor_bare: the floor before it kept progress, no SQLite linked")
 gs = load("game_switch")
 row("scene switch", med([j["sceneSwitchMs"] for j in gs]), med([j["sceneSwitch"]["medianMs"] for j in fh]), None, "ms",
     "game: Level 1 to Level 2; floor: the world rebuilt from its file")

@@ -24,7 +24,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <box2d/box2d.h>
+#if DS_FLOOR_SAVES
 #include <sqlite3.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -193,6 +195,7 @@ bool readContent(const std::string& path, Scene& s) {
     return true;
 }
 
+#if DS_FLOOR_SAVES
 // The saved progress: opened, read whole, and made with the starting values when new.
 struct Save {
     sqlite3* db = nullptr;
@@ -244,6 +247,17 @@ bool openSave(const std::string& path, const Scene& scene, Save& save) {
     save.values = scene.progress;
     return true;
 }
+#else
+// Built without SQLite (ds_floor_bare): the floor as it was before it kept progress.
+struct Save {
+    std::vector<std::pair<std::string, int>> values;
+    size_t found = 0;
+};
+
+bool openSave(const std::string&, const Scene&, Save&) {
+    return fail("--save: this floor is built without SQLite (use ds_floor)");
+}
+#endif
 
 bool buildWorld(Scene& s) {
     s.world = std::make_unique<b2World>(s.gravity);

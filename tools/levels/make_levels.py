@@ -31,6 +31,8 @@ ASSETS = os.path.join(ROOT, "assets")
 # Shaft geometry (world units).
 POOL_NEVER = 100000.0   # the pool's recycling distance: hours of scrolling, longer than any run
 SLAB_H = 0.4
+LID_BOTTOM = 0.35       # the ceiling's lid: its underside above the spike row's middle
+LID_H = 1.5             # and its height, well over a slab's (see the ceiling below)
 SLAB_LEN = 5.0          # each side of a platform; long enough to reach a wall from any gap
 BALL_R = 0.25
 BALL_START = (1.9, -2.4)  # over the first platform's right-hand slab whatever its x
@@ -770,14 +772,17 @@ def level_scene(lv):
                         "position": [x, y]})
 
     # The deadly ceiling: it stands still while the world rises, so a ball that only rides is
-    # carried into it. A solid lid above the spikes keeps a shielded ball from riding on past.
+    # carried into it. A solid lid above the spikes keeps a ball the spikes spare (shielded, or
+    # just revived) from riding on past. Its underside is where the ball meets it; it is thicker
+    # than a slab, so a ball pressed between the two by the rising platform comes out below,
+    # through the slab, and never up through the lid, out of the level.
     c = lv["ceiling"]
     objects.append({"name": "Ceiling", "position": [0, c],
                     "comment": "Still (no scrolling): a ball that stops dropping rises into it.",
                     "components": [{"type": "BoxCollider", "isTrigger": True, "size": [12, 0.3]},
                                    {"type": "PlayerDamager"}],
-                    "children": [{"name": "Lid", "position": [0, 0.5],
-                                  "components": [{"type": "BoxCollider", "size": [12, 0.3], "friction": 0}]}] +
+                    "children": [{"name": "Lid", "position": [0, LID_BOTTOM + LID_H / 2],
+                                  "components": [{"type": "BoxCollider", "size": [12, LID_H], "friction": 0}]}] +
                                 [{"name": "Spikes %d" % (k + 1), "position": [-3.8 + 1.9 * k, 0.05],
                                   "components": [sprite("sprites/hazards/spikes.svg", order=4, flipY=True)]} for k in range(5)]})
 

@@ -109,13 +109,28 @@ const state = (page) => page.evaluate(() => dsWeb.state());
 const tapPoint = (page, name) => page.evaluate((n) => dsWeb.tapPoint(n), name);
 const ballAt = (page) => page.evaluate(() => { const b = dsWeb.state().ball; return b ? { x: b.x, y: b.y } : null; });
 const fmt = (b) => (b ? `(${b.x.toFixed(2)}, ${b.y.toFixed(2)})` : 'none');
-// Whether the level's time runs: the ball's place over half a second of game frames.
+// Whether the level's time runs: the ball goes more than 0.05 from where it was within half a
+// second of game frames (30). Watched on every animation frame, in the page: a ball that falls
+// and bounces back up is back near its place after a bounce, so two snapshots could miss it.
 async function ballMoves(page) {
-  const a = await ballAt(page);
-  const f = await gameFrames(page);
-  await waitFrames(page, f + 20, 10000);
-  const b = await ballAt(page);
-  return { moved: !!a && !!b && (Math.abs(b.x - a.x) + Math.abs(b.y - a.y)) > 0.01, from: a, to: b };
+  return page.evaluate(() => new Promise((resolve) => {
+    const at = () => { const b = dsWeb.state().ball; return b ? { x: b.x, y: b.y } : null; };
+    const from = at();
+    const end = dsWeb.gameFrames() + 30;
+    const t0 = performance.now();
+    let far = from, farthest = 0;
+    const look = () => {
+      const b = at();
+      const d = from && b ? Math.abs(b.x - from.x) + Math.abs(b.y - from.y) : 0;
+      if (d > farthest) { farthest = d; far = b; }
+      if (farthest > 0.05 || dsWeb.gameFrames() >= end || performance.now() - t0 > 10000) {
+        resolve({ moved: farthest > 0.05, from, to: far, frames: dsWeb.gameFrames() - end + 30 });
+      } else {
+        requestAnimationFrame(look);
+      }
+    };
+    requestAnimationFrame(look);
+  }));
 }
 const waitFrames = (page, n, ms = 60000) =>
   until(page, (k) => window.dsWeb && dsWeb.gameFrames && dsWeb.gameFrames() >= k, n, ms, `${n} game frames`);
@@ -354,11 +369,19 @@ async function revive(page) {
   await until(page, () => { const s = dsWeb.state(); return !s.advert && !s.gameOver; }, null, 5000, 'the ball back').catch(() => {});
   const back = await state(page);
   const going = await ballMoves(page);
+  // And it answers the finger: held on the side away from the ball, it steers it that way.
+  const toward = going.to && going.to.x < 0 ? 1 : -1;
+  const from = await ballAt(page);
+  await page.touchscreen.touchStart(toward > 0 ? 250 : 20, 350);
+  const steered = await until(page, (k) => { const b = dsWeb.state().ball; return b && (b.x - k.x) * k.toward > 0.5 && b; },
+                              { x: from ? from.x : 0, toward }, 4000, 'the ball to follow the finger').catch(() => null);
+  await page.touchscreen.touchEnd();
   await waitFrames(page, (await gameFrames(page)) + 40, 10000);
   const later = await state(page);
-  check(!back.advert && !back.gameOver && going.moved && !later.gameOver && !(await tapPoint(page, 'WatchVideo')),
-        'its X closes it, the ball is back and the run goes on alive',
-        `advert ${!!back.advert}, gameOver ${back.gameOver} then ${later.gameOver}, ball ${fmt(going.from)} -> ${fmt(going.to)}`);
+  check(!back.advert && !back.gameOver && going.moved && !!steered && !later.gameOver && !(await tapPoint(page, 'WatchVideo')),
+        'its X closes it, the ball is back and the run goes on alive, steered by a finger',
+        `advert ${!!back.advert}, gameOver ${back.gameOver} then ${later.gameOver}, ball ${fmt(going.from)} -> ${fmt(going.to)}` +
+        ` within ${going.frames} frames, steered ${toward < 0 ? 'left' : 'right'} ${fmt(from)} -> ${fmt(steered)}`);
 }
 
 async function botWinsLevel1(base, profile) {

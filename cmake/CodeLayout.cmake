@@ -17,6 +17,16 @@ set(DS_CODE_ORDER_FILE "${CMAKE_SOURCE_DIR}/app/dropshaft.order")
 # memory figure.
 add_library(ds_code_layout INTERFACE)
 set(DS_CODE_ORDERED OFF)
+# Packed relative relocations need a C library that applies them (glibc 2.36 and later).
+set(DS_DT_RELR OFF)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT EMSCRIPTEN)
+  execute_process(COMMAND ldd --version OUTPUT_VARIABLE _ds_ldd ERROR_QUIET)
+  if(_ds_ldd MATCHES "GLIBC ([0-9]+)\\.([0-9]+)")
+    if(CMAKE_MATCH_1 GREATER 2 OR CMAKE_MATCH_2 GREATER_EQUAL 36)
+      set(DS_DT_RELR ON)
+    endif()
+  endif()
+endif()
 if(NOT EMSCRIPTEN AND NOT DS_SANITIZE)
   find_program(DS_LLD NAMES ld.lld)
   if(DS_LLD AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -33,11 +43,19 @@ if(NOT EMSCRIPTEN AND NOT DS_SANITIZE)
   endif()
 endif()
 
-# The order for one program (dropshaft).
+# The order for one program (dropshaft). Its relative relocations (one per pointer in vtables
+# and tables, about 3500) are packed as DT_RELR: 0.5 KB instead of 84 KB of .rela.dyn that the
+# loader reads whole at start, and the read-only data after it moves up by as much. glibc
+# applies them from 2.36 (Debian 12); DtRelrNeed.c makes the program need GLIBC_ABI_DT_RELR, so
+# an older C library refuses to start it, and the package's computed dependency says so.
 function(ds_order_code target)
   if(DS_CODE_ORDERED AND NOT DS_RECORD_CODE_ORDER)
     target_link_options(${target} PRIVATE "LINKER:--symbol-ordering-file=${DS_CODE_ORDER_FILE}"
                                           "LINKER:--no-warn-symbol-ordering")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${DS_CODE_ORDER_FILE}")
+  endif()
+  if(DS_CODE_ORDERED AND DS_DT_RELR)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/DtRelrNeed.c)
+    target_link_options(${target} PRIVATE "LINKER:--pack-dyn-relocs=relr")
   endif()
 endfunction()

@@ -2,7 +2,8 @@
 # time on first use, so code that runs scattered among code that does not costs memory. Native
 # builds put every function in its own section and link with lld, and dropshaft is linked in
 # the order of app/dropshaft.order: what a headless run calls, first called first, then what a
-# window adds, then the rest. scripts/code-order rewrites that file. A stale order only costs
+# window adds, then the rest, with the C runtime's .init/.fini and the .plt moved ahead of it
+# (StartSections.ld). scripts/code-order rewrites the order file. A stale order only costs
 # memory: a name the program no longer has is skipped without a word, and a function the order
 # does not know goes after the ordered ones.
 #
@@ -51,8 +52,9 @@ endif()
 function(ds_order_code target)
   if(DS_CODE_ORDERED AND NOT DS_RECORD_CODE_ORDER)
     target_link_options(${target} PRIVATE "LINKER:--symbol-ordering-file=${DS_CODE_ORDER_FILE}"
-                                          "LINKER:--no-warn-symbol-ordering")
-    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${DS_CODE_ORDER_FILE}")
+                                          "LINKER:--no-warn-symbol-ordering"
+                                          "LINKER:-T,${CMAKE_SOURCE_DIR}/cmake/StartSections.ld")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${DS_CODE_ORDER_FILE}" "${CMAKE_SOURCE_DIR}/cmake/StartSections.ld")
   endif()
   if(DS_CODE_ORDERED AND DS_DT_RELR)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/DtRelrNeed.c)

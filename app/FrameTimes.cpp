@@ -1,25 +1,31 @@
 #include "app/FrameTimes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace app {
 
+namespace {
+// Bucket b >= 1 holds the positive floats whose bits, less one, share their top 16 bits (sign,
+// exponent, 7 mantissa bits) with kFirst + b - 1: the floats in (edge(b - 1), edge(b)].
+constexpr uint32_t kFirst = std::bit_cast<uint32_t>(FrameTimes::kSmallestMs) >> 16;
+}  // namespace
+
 size_t FrameTimes::bucketOf(float ms) {
     if (!(ms > kSmallestMs)) return 0;  // also NaN
-    const double steps = std::ceil(std::log(static_cast<double>(ms) / kSmallestMs) / std::log(kGrowth));
-    return std::min(static_cast<size_t>(std::max(steps, 0.0)), kBuckets - 1);
+    const uint32_t top = (std::bit_cast<uint32_t>(ms) - 1) >> 16;
+    return std::min(static_cast<size_t>(top - kFirst) + 1, kBuckets - 1);
 }
 
-double FrameTimes::upperEdge(size_t bucket) {
-    return kSmallestMs * std::pow(kGrowth, static_cast<double>(bucket));
+float FrameTimes::upperEdge(size_t bucket) {
+    if (bucket == 0) return kSmallestMs;
+    return std::bit_cast<float>(static_cast<uint32_t>(kFirst + bucket) << 16);
 }
 
 void FrameTimes::add(float ms) {
     if (!(ms >= 0.0f)) ms = 0.0f;
-    size_t b = bucketOf(ms);
-    // Rounding in the logarithm must not put a value above its bucket's edge.
-    while (b + 1 < kBuckets && upperEdge(b) < ms) ++b;
+    const size_t b = bucketOf(ms);
     if (buckets_[b] != UINT32_MAX) ++buckets_[b];
     ++count_;
     sum_ += ms;
@@ -36,7 +42,7 @@ float FrameTimes::percentileMs(double q) const {
         seen += buckets_[b];
         if (seen < std::max<uint64_t>(wanted, 1)) continue;
         // The last bucket has no upper edge: everything past 100 s reads as the maximum.
-        return b + 1 == kBuckets ? max_ : std::min(static_cast<float>(upperEdge(b)), max_);
+        return b + 1 == kBuckets ? max_ : std::min(upperEdge(b), max_);
     }
     return max_;
 }

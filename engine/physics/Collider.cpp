@@ -44,7 +44,8 @@ bool Collider::overlapsCircle(Vec2 center, float radius) const {
         const float reach = builtHalf_.x + radius;
         return dx * dx + dy * dy <= reach * reach;
     }
-    const float c = std::cos(builtAngle_), s = std::sin(builtAngle_);
+    const bool turned = builtAngle_ != 0.0f;  // as in PhysicsWorld's rotated(): exact, no maths call
+    const float c = turned ? std::cos(builtAngle_) : 1.0f, s = turned ? std::sin(builtAngle_) : builtAngle_;
     const float lx = c * dx + s * dy;
     const float ly = -s * dx + c * dy;
     const float qx = lx - std::clamp(lx, -builtHalf_.x, builtHalf_.x);

@@ -46,7 +46,10 @@ bool goneOrUnder(const SceneObject& o) {
 }
 
 Vec2 rotated(Vec2 v, float radians) {
-    const float c = std::cos(radians), s = std::sin(radians);
+    // Most shapes are not turned: cos(±0) is 1 and sin(±0) is ±0 exactly, with no call into the
+    // maths library (whose tables a run that never turns anything need not map).
+    const bool turned = radians != 0.0f;
+    const float c = turned ? std::cos(radians) : 1.0f, s = turned ? std::sin(radians) : radians;
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 

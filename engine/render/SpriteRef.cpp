@@ -6,14 +6,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 
 #include "engine/scene/AssetRoot.h"
-#include <sstream>
 #include <unordered_map>
 
 namespace eng {
@@ -52,19 +52,62 @@ bool parseLength(const std::string& s, float& out) {
     return v > 0.0f && v <= 16384.0f;  // also refuses "1e39" (infinite as a float)
 }
 
+// Reads the next number of a viewBox from `p` on, after any white space, as a C++ stream reads a
+// float: an optional sign, digits with an optional point, an optional exponent; no "inf", "nan"
+// or hex. False if there is none, or it is out of a float's range.
+bool nextViewBoxNumber(const char*& p, float& out) {
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    const char* const start = p;
+    const char* q = p;
+    if (*q == '+' || *q == '-') ++q;
+    const char* const digitsFrom = q;
+    while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
+    if (*q == '.') ++q;
+    while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
+    if (q == digitsFrom || (q == digitsFrom + 1 && *digitsFrom == '.')) return false;
+    if (*q == 'e' || *q == 'E') {
+        const char* e = q + 1;
+        if (*e == '+' || *e == '-') ++e;
+        if (!std::isdigit(static_cast<unsigned char>(*e))) return false;  // a stream refuses "1e"
+        while (std::isdigit(static_cast<unsigned char>(*e))) ++e;
+        q = e;
+    }
+    const std::string number(start, q);
+    char* end = nullptr;
+    const float v = std::strtof(number.c_str(), &end);
+    if (end != number.c_str() + number.size() || std::isinf(v)) return false;
+    out = v;
+    p = q;
+    return true;
+}
+
+// The size a viewBox "x y width height" (commas allowed between) gives, if both are above zero.
+bool viewBoxSize(std::string vb, Vec2& size) {
+    std::replace(vb.begin(), vb.end(), ',', ' ');
+    const char* p = vb.c_str();
+    float v[4] = {};
+    for (float& f : v) {
+        if (!nextViewBoxNumber(p, f)) return false;
+    }
+    if (!(v[2] > 0 && v[3] > 0)) return false;
+    size = {v[2], v[3]};
+    return true;
+}
+
 bool svgSize(const std::string& path, Vec2& size, std::string& error) {
     if (const std::string problem = plainFileProblem(path, true); !problem.empty()) {
         error = "'" + path + "' " + problem;
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
+    // Plain stdio: a stream would bring in the locale and stream code for one read of 8 kB.
+    FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {
         error = "cannot open '" + path + "'";
         return false;
     }
     std::string head(8192, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<size_t>(in.gcount()));
+    head.resize(std::fread(head.data(), 1, head.size(), in));
+    std::fclose(in);
     const size_t start = head.find("<svg");
     const size_t end = start == std::string::npos ? std::string::npos : head.find('>', start);
     if (end == std::string::npos) {
@@ -74,16 +117,7 @@ bool svgSize(const std::string& path, Vec2& size, std::string& error) {
     const std::string tag = head.substr(start + 4, end - start - 4);
     // The viewBox is the design size; width/height only say how big a viewer should show it.
     const std::string viewBox = svgAttribute(tag, "viewBox");
-    if (!viewBox.empty()) {
-        std::string vb = viewBox;
-        std::replace(vb.begin(), vb.end(), ',', ' ');
-        std::istringstream ss(vb);
-        float x = 0, y = 0, w = 0, h = 0;
-        if (ss >> x >> y >> w >> h && w > 0 && h > 0) {
-            size = {w, h};
-            return true;
-        }
-    }
+    if (!viewBox.empty() && viewBoxSize(viewBox, size)) return true;
     float w = 0, h = 0;
     if (parseLength(svgAttribute(tag, "width"), w) && parseLength(svgAttribute(tag, "height"), h)) {
         size = {w, h};

@@ -8,8 +8,6 @@
 #include <ctime>
 #include <cstring>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <nlohmann/json.hpp>
@@ -57,8 +55,8 @@ std::string dataFolder(const Options& o, std::string& error) {
         return {};
     }
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec || !std::filesystem::is_directory(dir)) {
+    eng::path::makeDirectories(dir, ec);
+    if (ec || !eng::path::isDirectory(dir)) {
         error = "cannot use the data folder '" + dir + "': " + (ec ? ec.message() : "not a folder");
         return {};
     }
@@ -453,14 +451,17 @@ std::string App::reportJson() const {
 }
 
 bool App::writeReport(const std::string& path, std::string& error) const {
-    std::ofstream out(path);
+    // stdio, not a stream: the stream and locale code would be mapped for this one write, at the
+    // end of the run, when the memory in use is at its highest.
+    FILE* out = std::fopen(path.c_str(), "w");
     if (!out) {
         error = "cannot write '" + path + "'";
         return false;
     }
-    out << reportJson() << "\n";
-    out.close();  // a full disk shows only when the buffer is written out
-    if (!out) {
+    const std::string text = reportJson() + "\n";
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    // A full disk shows only when the buffer is written out.
+    if (std::fclose(out) != 0 || !written) {
         error = "cannot write '" + path + "' whole";
         return false;
     }

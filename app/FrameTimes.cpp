@@ -1,26 +1,28 @@
 #include "app/FrameTimes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace app {
 
 namespace {
-// Bucket b >= 1 holds the positive floats whose bits, less one, share their top 16 bits (sign,
-// exponent, 7 mantissa bits) with kFirst + b - 1: the floats in (edge(b - 1), edge(b)].
-constexpr uint32_t kFirst = std::bit_cast<uint32_t>(FrameTimes::kSmallestMs) >> 16;
+// The upper edge of each bucket, kSmallestMs * kGrowth^b (the last is never used as one).
+constexpr std::array<float, FrameTimes::kBuckets> kEdges = [] {
+    std::array<float, FrameTimes::kBuckets> edges{};
+    double edge = FrameTimes::kSmallestMs;
+    for (float& e : edges) {
+        e = static_cast<float>(edge);
+        edge *= FrameTimes::kGrowth;
+    }
+    return edges;
+}();
 }  // namespace
 
+// The first bucket whose upper edge is at or above ms: bucket b holds (edge b-1, edge b].
 size_t FrameTimes::bucketOf(float ms) {
     if (!(ms > kSmallestMs)) return 0;  // also NaN
-    const uint32_t top = (std::bit_cast<uint32_t>(ms) - 1) >> 16;
-    return std::min(static_cast<size_t>(top - kFirst) + 1, kBuckets - 1);
-}
-
-float FrameTimes::upperEdge(size_t bucket) {
-    if (bucket == 0) return kSmallestMs;
-    return std::bit_cast<float>(static_cast<uint32_t>(kFirst + bucket) << 16);
+    const auto it = std::lower_bound(kEdges.begin() + 1, kEdges.end() - 1, ms);
+    return static_cast<size_t>(it - kEdges.begin());
 }
 
 void FrameTimes::add(float ms) {
@@ -42,7 +44,7 @@ float FrameTimes::percentileMs(double q) const {
         seen += buckets_[b];
         if (seen < std::max<uint64_t>(wanted, 1)) continue;
         // The last bucket has no upper edge: everything past 100 s reads as the maximum.
-        return b + 1 == kBuckets ? max_ : std::min(upperEdge(b), max_);
+        return b + 1 == kBuckets ? max_ : std::min(kEdges[b], max_);
     }
     return max_;
 }

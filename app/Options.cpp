@@ -1,11 +1,14 @@
 #include "app/Options.h"
 
 #include <charconv>
+#include <dirent.h>
+
 #include <filesystem>
 #include <iterator>
 #include <system_error>
 
 #include "engine/ads.h"
+#include "engine/core.h"
 #include "engine/runtime.h"
 
 namespace app {
@@ -185,16 +188,16 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
 namespace {
 
 namespace fs = std::filesystem;
+namespace path = eng::path;
 
 // The folder a file given on the command line would be written into must exist.
 std::string checkOutputFile(const char* option, const std::string& file) {
     if (file.empty()) return {};
-    std::error_code ec;
-    if (fs::is_directory(file, ec)) return std::string(option) + ": '" + file + "' is a folder";
-    fs::path folder = fs::path(file).parent_path();
+    if (path::isDirectory(file)) return std::string(option) + ": '" + file + "' is a folder";
+    std::string folder = path::parentOf(file);
     if (folder.empty()) folder = ".";
-    if (!fs::is_directory(folder, ec)) {
-        return std::string(option) + ": no folder '" + folder.string() + "' to write '" + file + "' into";
+    if (!path::isDirectory(folder)) {
+        return std::string(option) + ": no folder '" + folder + "' to write '" + file + "' into";
     }
     return {};
 }
@@ -211,28 +214,33 @@ bool isDataFolderFile(const std::string& name) {
 }
 
 // The same file, or the same place for a file that is not there yet (through links and "..").
-bool samePlace(const fs::path& a, const fs::path& b) {
-    std::error_code ec;
-    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec) && !ec;
+bool samePlace(const std::string& a, const std::string& b) {
+    if (path::exists(a) && path::exists(b)) return path::sameFile(a, b);
+    std::error_code ec;  // one is not there yet: compare where each would be
     const fs::path ca = fs::weakly_canonical(fs::absolute(a, ec), ec);
     const fs::path cb = fs::weakly_canonical(fs::absolute(b, ec), ec);
     return !ec && ca == cb;
 }
 
-std::string checkOutputIsNotKept(const char* option, const std::string& file, const fs::path& dataDir) {
+std::string checkOutputIsNotKept(const char* option, const std::string& file, const std::string& dataDir) {
     if (file.empty() || dataDir.empty()) return {};
     std::error_code ec;
-    const fs::path out = fs::absolute(file, ec);
-    const fs::path folder = out.parent_path();
-    const std::string name = out.filename().string();
+    const std::string out = path::absolute(file, ec);
+    const std::string folder = path::parentOf(out);
+    const std::string name = path::fileNameOf(out);
     // By its folder and name, and as a file: a hard link to the store is the store too.
     bool kept = samePlace(folder, dataDir) && isDataFolderFile(name);
-    if (!kept && fs::exists(out, ec)) {
-        for (const auto& entry : fs::directory_iterator(dataDir, ec)) {
-            if (isDataFolderFile(entry.path().filename().string()) && samePlace(entry.path(), out)) {
-                kept = true;
-                break;
+    if (!kept && path::exists(out)) {
+        if (DIR* dir = ::opendir(dataDir.c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string entryName = entry->d_name;
+                if (entryName == "." || entryName == "..") continue;
+                if (isDataFolderFile(entryName) && samePlace(path::joined(dataDir, entryName), out)) {
+                    kept = true;
+                    break;
+                }
             }
+            ::closedir(dir);
         }
     }
     if (!kept) return {};
@@ -244,17 +252,17 @@ std::string checkOutputIsNotKept(const char* option, const std::string& file, co
 
 std::string checkOptionPaths(const Options& o) {
     std::error_code ec;
-    if (!o.assetDir.empty() && !fs::is_directory(o.assetDir, ec)) {
+    if (!o.assetDir.empty() && !path::isDirectory(o.assetDir)) {
         return "--assets: '" + o.assetDir + "' is not a folder";
     }
-    if (!o.inputScript.empty() && !fs::is_regular_file(o.inputScript, ec)) {
+    if (!o.inputScript.empty() && !path::isRegularFile(o.inputScript)) {
         return "--input: cannot read '" + o.inputScript + "': " +
-               (fs::exists(o.inputScript, ec) ? "not a file" : "no such file");
+               (path::exists(o.inputScript) ? "not a file" : "no such file");
     }
     if (!o.dataDir.empty()) {
-        if (fs::exists(o.dataDir, ec)) {
-            if (!fs::is_directory(o.dataDir, ec)) return "--data-dir: '" + o.dataDir + "' is not a folder";
-        } else if (!fs::create_directories(o.dataDir, ec) || ec) {
+        if (path::exists(o.dataDir)) {
+            if (!path::isDirectory(o.dataDir)) return "--data-dir: '" + o.dataDir + "' is not a folder";
+        } else if (!path::makeDirectories(o.dataDir, ec) || ec) {
             return "--data-dir: cannot make the folder '" + o.dataDir + "': " +
                    (ec ? ec.message() : "unknown error");
         }

@@ -2,12 +2,12 @@
 #include "engine/core/PlainFile.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/PathOps.h"
 
 namespace eng {
 namespace {
@@ -28,8 +28,7 @@ bool isGameId(const std::string& text) {
 
 // The "adGameId" of the settings file, or empty when there is none that can be used.
 std::string fromSettingsFile(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) {
+    if (path.empty() || !eng::path::exists(path)) {
         return {};
     }
     // A folder or a named pipe in its place must neither stop nor hang the start.

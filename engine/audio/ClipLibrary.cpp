@@ -1,9 +1,9 @@
 #include "engine/audio/ClipLibrary.h"
 
-#include <filesystem>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
+#include "engine/core/PathOps.h"
 #include "engine/scene/DataDir.h"
 
 namespace eng {
@@ -55,8 +55,7 @@ ClipLibrary::Entry& ClipLibrary::lookup(const std::string& name) {
     for (const std::string& pattern : searchPath_) {
         if (name.empty()) break;
         const std::string path = expand(pattern, name);
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) continue;
+        if (!eng::path::isRegularFile(path)) continue;
         std::string error;
         entry.clip = AudioClip::load(path, name, error);
         if (entry.clip) break;

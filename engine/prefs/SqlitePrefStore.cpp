@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/PathOps.h"
 
 namespace eng {
 namespace {
@@ -162,15 +163,13 @@ std::string timestamp() {
 }
 
 // The folder a file path lies in ("." for a bare name).
-fs::path folderOf(const std::string& path) {
-    fs::path folder = fs::path(path).parent_path();
-    return folder.empty() ? fs::path(".") : folder;
+std::string folderOf(const std::string& path) {
+    std::string folder = path::parentOf(path);
+    return folder.empty() ? std::string(".") : folder;
 }
 
-bool exists(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
+// Anything under the name, a link that points nowhere too.
+bool exists(const std::string& path) { return path::kindOf(path, false) != path::Kind::Missing; }
 
 // A name for a copy beside path that is not taken yet: "<path><tag><time>[-n]".
 std::string freeName(const std::string& path, const char* tag) {
@@ -244,11 +243,11 @@ SqlitePrefStore::~SqlitePrefStore() {
 
 void SqlitePrefStore::open() {
     std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(path_, ec))) {
+    if (path::kindOf(path_, false) == path::Kind::Link) {
         // A link is followed, but never replaced by a file of our own: a link that points
         // nowhere (a folder that is not mounted, a file that was moved) is left for the player.
         const std::string target = fs::read_symlink(path_, ec).string();
-        if (!fs::exists(fs::status(path_, ec))) {
+        if (!path::exists(path_)) {
             warn("'" + path_ + "' is a link to '" + printable(target, 200) +
                  "', which is not there; the link is left alone and progress lasts for this "
                  "session only (restore what it points to, or remove the link)");
@@ -257,9 +256,9 @@ void SqlitePrefStore::open() {
         }
         logInfo("preferences: '" + path_ + "' is a link; using '" + printable(target, 200) + "'");
     }
-    fs::file_status status = fs::status(path_, ec);
-    bool existed = fs::exists(status);
-    if (existed && !fs::is_regular_file(status)) {
+    const path::Kind kind = path::kindOf(path_);
+    bool existed = kind != path::Kind::Missing;
+    if (existed && kind != path::Kind::File) {
         warn("'" + path_ + "' is not a regular file; it is left alone and preferences last for "
              "this session only");
         openResult_ = OpenResult::MemoryFallback;
@@ -295,7 +294,7 @@ void SqlitePrefStore::open() {
             return;
         }
     }
-    if (existed && fs::file_size(path_, ec) == 0 && !ec) {
+    if (existed && path::fileSize(path_, ec) == 0 && !ec) {
         // SQLite would take an empty file for an empty store; but the game never leaves one
         // (see createFresh), so something cut this file short: keep it and say so.
         problem = "the file is empty";
@@ -364,11 +363,11 @@ bool SqlitePrefStore::fileStillInPlace() {
     // session is in memory, so write them into a new file under the name.
     close();
     std::error_code ec;
-    fs::create_directories(folderOf(path_), ec);
+    path::makeDirectories(folderOf(path_), ec);
     std::string other;
     if (there) {
         other = freeName(path_, ".replaced-");
-        fs::rename(path_, other, ec);
+        path::rename(path_, other, ec);
         if (ec) other.clear();
     }
     std::string problem;
@@ -403,16 +402,16 @@ SqlitePrefStore::Failure SqlitePrefStore::createFresh(std::string& problem,
         if (!exists(side)) continue;
         std::error_code ec;
         const std::string target = side + ".orphan-" + timestamp();
-        fs::rename(side, target, ec);
-        if (ec) fs::remove(side, ec);
+        path::rename(side, target, ec);
+        if (ec) path::remove(side, ec);
         warn("'" + side + "' belonged to no store; " +
              (ec ? "removed it" : "moved it to '" + target + "'"));
     }
     const std::string staging = path_ + ".new";
     auto removeStaging = [&] {
         std::error_code ec;
-        fs::remove(staging, ec);
-        for (const char* suffix : kSideFileSuffixes) fs::remove(staging + suffix, ec);
+        path::remove(staging, ec);
+        for (const char* suffix : kSideFileSuffixes) path::remove(staging + suffix, ec);
     };
     removeStaging();
 
@@ -437,7 +436,7 @@ SqlitePrefStore::Failure SqlitePrefStore::createFresh(std::string& problem,
         return isTransient(rc) ? Failure::Transient : Failure::Unusable;
     }
     std::error_code ec;
-    fs::rename(staging, path_, ec);
+    path::rename(staging, path_, ec);
     if (ec) {
         problem = ec.message();
         removeStaging();
@@ -693,18 +692,18 @@ bool SqlitePrefStore::keepUnreadableValues() {
 std::string SqlitePrefStore::moveAside() {
     const std::string target = freeName(path_, ".corrupt-");
     std::error_code ec;
-    fs::rename(path_, target, ec);
+    path::rename(path_, target, ec);
     if (ec) {
         return {};
     }
     for (const char* suffix : kSideFileSuffixes) {
         std::string side = path_ + suffix;
         if (exists(side)) {
-            fs::rename(side, target + suffix, ec);
+            path::rename(side, target + suffix, ec);
             if (ec) {
                 // A stale journal beside the fresh store would be played back into it.
                 warn("cannot move '" + side + "' aside: " + ec.message());
-                fs::remove(side, ec);
+                path::remove(side, ec);
             }
         }
     }

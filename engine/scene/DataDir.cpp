@@ -1,22 +1,27 @@
 #include "engine/scene/DataDir.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/PathOps.h"
+
 namespace eng {
 
-namespace fs = std::filesystem;
-
 std::string findDataDir(const std::string& programDir) {
-    std::error_code ec;
-    fs::path dir = fs::path(programDir);
+    std::string dir = programDir;
     for (int up = 0; up < 3 && !dir.empty(); ++up) {
-        const fs::path candidate = dir / "share" / "dropshaft";
-        if (fs::is_regular_file(candidate / "scenes" / "build_list.json", ec)) {
-            return candidate.lexically_normal().string();
+        const std::string candidate = path::joined(path::joined(dir, "share"), "dropshaft");
+        if (path::isRegularFile(candidate + "/scenes/build_list.json")) {
+            // The program's own folder (from /proc) is normal already; any other is made so.
+            if (path::isNormal(candidate)) return candidate;
+            return std::filesystem::path(candidate).lexically_normal().string();
         }
-        if (!dir.has_parent_path() || dir.parent_path() == dir) break;
-        dir = dir.parent_path();
+        const std::string parent = path::parentOf(dir);
+        if (parent.empty() || parent == dir) break;
+        dir = parent;
     }
     return {};
 }
@@ -27,10 +32,11 @@ const std::string& dataDir() {
         // A platform without a program file of its own (the browser) names its data folder.
         return std::string(DS_DATA_DIR);
 #else
-        std::error_code ec;
-        const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-        if (ec) return std::string();
-        return findDataDir(self.parent_path().string());
+        std::string self(PATH_MAX, '\0');  // not on the stack: this runs deep in the first scene's load
+        const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
+        if (n <= 0 || static_cast<size_t>(n) >= self.size()) return std::string();
+        self.resize(static_cast<size_t>(n));
+        return findDataDir(path::parentOf(self));
 #endif
     }();
     return dir;

@@ -33,6 +33,9 @@ TEST(DataDir, IsFoundBesideTheProgramsFolderOrUpToTwoLevelsUp) {
         {root / "usr/tools/bot", data},
         {root / "usr/tools/bot/deeper", ""},
         {root / "opt/bin", ""},
+        // Not normal: the folder found is given normal all the same.
+        {root / "usr/games/../games", data},
+        {root.string() + "/usr//games/", data},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program.string());

@@ -38,6 +38,18 @@ trap 'rm -rf "$work"' EXIT
 export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy SDL_RENDER_BATCHING=1
 echo "run_all: $(date -u +%FT%TZ), load $(cut -d' ' -f1-3 /proc/loadavg), $runs runs, scene $scene, $screen" >&2
 
+# The three programs start from the same page-cache state, the one a player's first start after
+# a boot meets: none of their pages cached, read in by the kernel's read-ahead. How a file came
+# into the cache moves a program's resident size (a freshly linked file and a fresh copy of it
+# differ by up to 0.25 MB on this kernel), so a binary just built or just copied is not compared
+# with one read from disk.
+python3 -c 'import os, sys
+for p in sys.argv[1:]:
+    fd = os.open(p, os.O_RDONLY)
+    os.fsync(fd)  # pages not yet written back stay cached
+    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    os.close(fd)' "$game" "$floor" "$bare_floor"
+
 # The content: one frame of the level, taken from the game itself.
 "$capture" --scene "$scene" --screen "$screen" --frames 600 --out "$work/content.json" >&2
 

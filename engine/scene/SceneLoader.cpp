@@ -219,7 +219,7 @@ bool SceneLoader::loadStreamed() {
     for (auto& r : roots_) roots.push_back(r.get());
     ctx_.setScope(std::move(roots), false);
     if (!ctx_.runDeferred()) return false;
-    read_ = readOk_ = parsed_ = resolved_ = true;
+    read_ = readOk_ = parsed_ = resolved_ = builtAsRead_ = true;
     totalObjects_ = builtObjects_;
     text_.reset();
     return true;

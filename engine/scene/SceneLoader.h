@@ -40,6 +40,8 @@ public:
     // file that does not load, or whose objects name their children before other keys, is read
     // again whole, in steps, so its message (and the objects built) are those of the steps.
     bool loadAll();
+    // True when loadAll() built the scene as its file was read (not from a whole document).
+    bool builtAsRead() const { return builtAsRead_; }
 
     // In steps: parse() first, then buildSome() until done(). The last buildSome() also
     // resolves the references.
@@ -78,6 +80,7 @@ private:
     std::optional<std::string> text_;
     LoadContext ctx_;
     Json doc_;
+    bool builtAsRead_ = false;
     std::string sceneName_;
     std::string error_;
     std::vector<Pending> stack_;

@@ -89,6 +89,9 @@ TEST(ShippedContent, EveryBuildListSceneAndEveryTemplateLoadsWithoutWarnings) {
     for (const auto& entry : list->entries()) {
         eng::SceneLoader loader(entry.file);
         EXPECT_TRUE(loader.loadAll()) << loader.error();
+        // Built as read, so the start-up check never holds a scene's whole document: an object
+        // with a key after its "children" makes the loader read the file whole.
+        EXPECT_TRUE(loader.builtAsRead()) << entry.file << " was read as a whole document";
     }
     int templates = 0;
     for (const auto& f : fs::directory_iterator(fs::path(eng::defaultAssetRoot()) / "templates")) {

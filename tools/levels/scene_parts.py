@@ -36,11 +36,13 @@ def text(s, size, color="#FFFFFF", align="MiddleCenter", bold=True, wrap=False):
 
 
 def ui(name, comps, children=None, active=True):
+    # "children" last: the game builds an object as soon as its own keys are read, at its
+    # "children" key, and reads a scene with a key after it as a whole document instead.
     o = {"name": name, "components": comps}
-    if children:
-        o["children"] = children
     if not active:
         o["active"] = False
+    if children:
+        o["children"] = children
     return o
 
 

@@ -1,6 +1,5 @@
 #include "engine/audio/ClipLibrary.h"
 
-
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/PathOps.h"
